@@ -1,0 +1,7 @@
+#include "game/version.h"
+
+namespace frontend {
+const char* Name() {
+    return game::Version();
+}
+}  // namespace frontend

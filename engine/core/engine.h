@@ -1,0 +1,230 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/routine.h"
+
+namespace engine {
+
+// A value that builds a fresh object tree each time it is instantiated. `build` receives the new
+// root (already named `name`) and adds components, children and field values to it; lifecycle
+// calls wait until the whole tree is built.
+struct Template {
+    std::string name;
+    std::function<void(GameObject& root)> build;
+    explicit operator bool() const { return static_cast<bool>(build); }
+};
+
+// A scene is a registered builder; the scene list gives each one a position.
+struct SceneInfo {
+    std::string name;
+    int buildIndex = -1;
+};
+
+// The scene framework: owns every object, advances the world only through Step(dt), so every rule
+// is testable headless frame by frame. One engine exists at a time (Engine::Current()).
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+    static bool HasCurrent();
+
+    // ---- frame loop ----------------------------------------------------------------------
+    // One frame: scene switch, platform messages, Start, Update, routines and delayed calls,
+    // LateUpdate, layout, GUI pass, end-of-frame destroy flush. `dt` is wall seconds.
+    void Step(double dt);
+    // Steps `seconds` worth of frames of `dt` each (tests).
+    void Run(double seconds, double dt = 1.0 / 30.0);
+    uint64_t frameCount() const { return frame_; }
+
+    // ---- objects -------------------------------------------------------------------------
+    GameObject& CreateObject(const std::string& name, Transform* parent = nullptr);
+    // A UI element: takes part in layout groups, has a rect `size`.
+    GameObject& CreateUiObject(const std::string& name, Transform* parent, Vec2 size);
+    GameObject& Instantiate(const Template& t, Transform* parent = nullptr);
+    GameObject& Instantiate(const Template& t, Vec3 worldPosition, float rotation,
+                            Transform* parent = nullptr);
+    void Destroy(GameObject& obj, float delaySeconds = 0);
+    void Destroy(Component& c);
+    void DontDestroyOnLoad(GameObject& obj);
+    // First object (active only) with this name, in hierarchy order.
+    GameObject* Find(const std::string& name) const;
+    // Every root, active scene first then the survivors of scene loads, in creation order.
+    std::vector<GameObject*> Roots() const;
+    // Every component of type T on active objects (enabled or not), in hierarchy order: roots in
+    // Roots() order, each tree depth-first, parents before children, components in add order.
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (GameObject* r : Roots()) {
+            auto part = r->GetComponentsInChildren<T>(includeInactive);
+            out.insert(out.end(), part.begin(), part.end());
+        }
+        return out;
+    }
+    template <class T>
+    T* FindObjectOfType() const {
+        auto all = FindObjectsOfType<T>();
+        return all.empty() ? nullptr : all.front();
+    }
+    // Runs `fn` with lifecycle calls held back; objects made inside are awoken afterwards.
+    void Build(const std::function<void()>& fn);
+
+    // ---- scenes ---------------------------------------------------------------------------
+    int RegisterScene(const std::string& name, std::function<void(Engine&)> builder);
+    void LoadScene(const std::string& name);  // replaced at the start of the next frame
+    void LoadScene(int buildIndex);
+    void LoadSceneAsync(const std::string& name);  // replaced a frame later; the scene runs on
+    void LoadSceneAsync(int buildIndex);
+    SceneInfo activeScene() const { return active_; }
+    int sceneCount() const { return static_cast<int>(scenes_.size()); }
+
+    // ---- messages from the platform side -----------------------------------------------------
+    // Thread-safe; dispatched on the main thread at the start of the next frame to every
+    // component of the named active object that declares `method`.
+    void SendMessage(const std::string& objectName, const std::string& method,
+                     const std::string& arg = {});
+
+    // ---- time ------------------------------------------------------------------------------
+    float deltaTime() const { return deltaTime_; }
+    float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+    double time() const { return time_; }
+    double unscaledTime() const { return unscaledTime_; }
+    float timeScale() const { return timeScale_; }
+    void SetTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+    float maximumDeltaTime = 1.0f / 3.0f;  // a stalled frame never skips the game further ahead
+    int targetFrameRate = -1;              // requested frames per second; the front end honours it
+    int screenWidth = 1920;                // pixels
+    int screenHeight = 1080;
+
+    // Hooks the platform services poll once per frame (HTTP, stand-ins), before Start.
+    void AddFrameHook(std::function<void()> hook) { frameHooks_.push_back(std::move(hook)); }
+
+    // Increments whenever anything that a ray cast or layout could see has changed.
+    uint64_t worldStamp() const { return worldStamp_; }
+    void TouchWorld() { ++worldStamp_; }
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+    struct RoutineEntry {
+        RoutineId id;
+        Ref<Component> owner;
+        Routine::Handle handle;
+        bool started = false;
+        bool cancelled = false;
+    };
+    struct Delayed {
+        Ref<Component> owner;
+        double due;
+        std::function<void()> fn;
+    };
+    struct DelayedDestroy {
+        Ref<GameObject> obj;
+        double due;
+    };
+    struct Message {
+        std::string object, method, arg;
+    };
+
+    void Activate(GameObject& go);    // lifecycle after becoming active in hierarchy
+    void Deactivate(GameObject& go);  // lifecycle after becoming inactive in hierarchy
+    void EnableComponent(Component& c);
+    void DisableComponent(Component& c);
+    void RunStartPass();
+    void RunRoutinePass();
+    void FlushDestroyQueue();
+    void DestroyNow(GameObject& go);
+    void DestroyComponentNow(Component& c);
+    void StopRoutinesOf(const GameObject& go, bool recursive);
+    void StopRoutinesOf(const Component& c);
+    void SwitchScene();
+    void ForEachComponent(const std::function<void(Component&)>& fn);
+    void RemoveFromParentOrRoots(GameObject& go);
+    RoutineId AddRoutine(Component& owner, Routine r);
+    void CancelRoutine(RoutineId id);
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<GameObject*> roots_;
+    std::vector<Ref<GameObject>> destroyQueue_;
+    std::vector<Ref<Component>> componentDestroyQueue_;
+    std::vector<DelayedDestroy> delayedDestroys_;
+    std::deque<RoutineEntry> routines_;
+    std::vector<Delayed> delayed_;
+    std::vector<std::function<void()>> frameHooks_;
+    RoutineId nextRoutineId_ = 1;
+    int buildDepth_ = 0;
+    std::vector<Ref<GameObject>> builtRoots_;
+
+    struct SceneDef {
+        std::string name;
+        std::function<void(Engine&)> builder;
+    };
+    std::vector<SceneDef> scenes_;
+    SceneInfo active_;
+    std::optional<int> pendingScene_;
+    uint64_t pendingSceneFrame_ = 0;
+
+    std::mutex messageMutex_;
+    std::vector<Message> messages_;
+
+    uint64_t frame_ = 0;
+    float deltaTime_ = 0, unscaledDeltaTime_ = 0;
+    double time_ = 0, unscaledTime_ = 0;
+    float timeScale_ = 1;
+    uint64_t worldStamp_ = 1;
+};
+
+// Static views of the current engine, in the spirit of a scene framework's globals.
+struct Time {
+    static float deltaTime() { return Engine::Current().deltaTime(); }
+    static float unscaledDeltaTime() { return Engine::Current().unscaledDeltaTime(); }
+    static double time() { return Engine::Current().time(); }
+    static float timeScale() { return Engine::Current().timeScale(); }
+    static void SetTimeScale(float s) { Engine::Current().SetTimeScale(s); }
+    static uint64_t frameCount() { return Engine::Current().frameCount(); }
+};
+
+struct Application {
+    static int targetFrameRate() { return Engine::Current().targetFrameRate; }
+    static void SetTargetFrameRate(int fps) { Engine::Current().targetFrameRate = fps; }
+};
+
+struct Screen {
+    static int width() { return Engine::Current().screenWidth; }
+    static int height() { return Engine::Current().screenHeight; }
+};
+
+struct SceneManager {
+    static void LoadScene(const std::string& name) { Engine::Current().LoadScene(name); }
+    static void LoadScene(int index) { Engine::Current().LoadScene(index); }
+    static void LoadSceneAsync(const std::string& name) { Engine::Current().LoadSceneAsync(name); }
+    static void LoadSceneAsync(int index) { Engine::Current().LoadSceneAsync(index); }
+    static SceneInfo GetActiveScene() { return Engine::Current().activeScene(); }
+};
+
+inline void Destroy(GameObject& obj, float delaySeconds = 0) {
+    Engine::Current().Destroy(obj, delaySeconds);
+}
+inline GameObject& Instantiate(const Template& t, Transform* parent = nullptr) {
+    return Engine::Current().Instantiate(t, parent);
+}
+inline GameObject& Instantiate(const Template& t, Vec3 position, float rotation,
+                               Transform* parent = nullptr) {
+    return Engine::Current().Instantiate(t, position, rotation, parent);
+}
+
+}  // namespace engine

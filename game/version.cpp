@@ -1,0 +1,7 @@
+#include "game/version.h"
+
+namespace game {
+const char* Version() {
+    return kVersion;
+}
+}  // namespace game

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <vector>
+
+#include "game/common/types.h"
+
+namespace game {
+
+class OnetItem;
+
+enum class MatrixSize { Custom = 0, Large = 1, Medium = 2, Small = 3 };
+enum class ArcadeGravityDirection { Up = 0, Down = 1, Right = 2, Left = 3, None = 4 };
+
+// Preset grid sizes; cell sizes in the grid layout's (canvas) units.
+struct MatrixDefault {
+    static constexpr int LargeColumn = 16, LargeRow = 9;
+    static constexpr float LargeSize = 79;
+    static constexpr int MediumColumn = 14, MediumRow = 8;
+    static constexpr float MediumSize = 89;
+    static constexpr int SmallColumn = 12, SmallRow = 7;
+    static constexpr float SmallSize = 101;
+};
+
+// The board controller of a level: grid, deck, deal, show-up, geometry, removal, hints,
+// reshuffle and the arcade sweep.
+class HandleGameplay : public Behaviour, public IListener {
+public:
+    struct Item {
+        int ID = 0;
+        Sprite sprite;
+        bool isLocked = false;
+        bool isExplosion = false;
+    };
+
+    static HandleGameplay* Instance;
+
+    GameMode Mode = GameMode::ClassicEasy;
+    ArcadeGravityDirection _ArcadeGravityDirection = ArcadeGravityDirection::Up;
+    int ArcadeExplosionItems = 2;
+    int ArcadeExplosionItemsLockedCouple = 1;
+    MatrixSize matrixSize = MatrixSize::Custom;
+    int maxTypeOfItems = 30;
+    Template onetObj;  // the tile
+    float timer = 300;
+    float sizeOfItem = 35;
+    bool isAutoSearch = true;
+    float timeb4Search = 10;
+    int rowItems = 7;
+    int columnItem = 12;
+    Vec2 minPoint{0, 0};
+    Vec2 maxPoint{0, 0};
+    GridLayoutGroup* gridLayout = nullptr;
+    Template emptySprite;  // the placeholder
+    std::vector<Sprite> itemSprites;
+    std::vector<OnetItem*> onetItems;
+    float showUpDelay = 0.1f;
+    std::vector<Vec2> Points;
+    Template LineEffect;
+    Ref<OnetItem> hint1, hint2;
+
+    Ref<OnetItem> startItem;  // none while no tile is picked
+    int numberLine = 0;
+    GameObject* EffectContainer = nullptr;
+    float distance2items = 0;  // grid pitch, world units
+
+    void RandomItem();
+    void RandomPosition();
+    void SpawnEmptyObject();
+    void ShowupOnet();
+    void RemoveOnet(OnetItem* item);
+    void CheckHint();
+    void CheckAvailableItems();
+    void Swap();
+    void CheckExplosion(int id, Vec3 pos);
+
+    void IPlay() override;
+    void ISuccess() override {}
+    void IPause() override {}
+    void IUnPause() override {}
+    void IGameOver() override {}
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    Routine disable();
+    Routine CheckAvailableItemCo();
+    Routine ExplosionCo(Ref<OnetItem> item);
+
+    bool isAllowSearch = false;
+    float timeSearchCounting = 0;
+    GameObject* emptyHolder = nullptr;
+    std::vector<Item> listHalf;
+    std::vector<Item> listFull;
+    float timeShowUp = 0;
+    int i = 0;
+    bool allowShowup = false;
+};
+
+}  // namespace game

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "game/common/types.h"
+
+namespace game {
+
+// The panel controller of the play scene.
+class MenuManager : public Behaviour, public IListener {
+public:
+    static MenuManager* Instance;
+
+    GameObject* GUI_StartUI = nullptr;
+    GameObject* GUI_UI = nullptr;
+    GameObject* GUI_Success = nullptr;
+    GameObject* GUI_Pause = nullptr;
+    GameObject* GUI_OutOfSwap = nullptr;
+    GameObject* GUI_ShowRunOutOfTime = nullptr;
+    GameObject* GUI_CantLinkItems = nullptr;
+    GameObject* GUI_WIN = nullptr;
+    GameObject* GUI_VideoAdsLives = nullptr;
+    GameObject* GUI_VideoAdsHint = nullptr;
+    GameObject* GUI_VIDEOADSTimer = nullptr;
+    Text* swapCantLinkUI = nullptr;
+    Image* Sound = nullptr;
+    Image* Music = nullptr;
+    Sprite soundOff, soundOn, musicOff, musicOn;
+    GameObject* Loading = nullptr;
+
+    void FinishInit();
+    void PlayGame();
+    void ShowCantLinkBoard();
+    void ShowRunOutOfSwap();
+    void ShowRunOutOfTime();
+    void WIN();
+    void ShowVideoAdsLives();
+    void ShowVideoAdsHint();
+    void ShowVideoAdsTimerPanel();
+    void HideTimerPanel();
+    void Restart();
+    void Home();
+    void Next();
+    void Pause();
+    void TurnMusic();
+    void TurnSound();
+
+    void IPlay() override;
+    void ISuccess() override;
+    void IPause() override;
+    void IUnPause() override;
+    void IGameOver() override;
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+};
+
+}  // namespace game

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "game/common/types.h"
+
+namespace game {
+
+// Music, one-shot effects and the looping low-time warning of a scene.
+class SoundManager : public Behaviour {
+public:
+    static SoundManager* instance;
+
+    std::vector<ClipPtr> musics;
+    float musicVolume = 0.7f;
+    std::vector<ClipPtr> sounds;
+    ClipPtr correct, pick, wrong, winning, swap, timerOut, gameover, unlock, soundClick;
+
+    static float MusicVolume();
+    static void MusicVolume(float value);  // exactly 1 stands for `musicVolume`
+    static float SoundVolume();
+    static void SoundVolume(float value);
+    static void PlaySfx(const ClipPtr& clip);
+    static void PlaySfx(const ClipPtr& clip, float volume);
+    static void PlaySfx(const std::string& nameSound);
+    static void PlayMusic(const std::string& nameMusic);
+    static void PlayMusic(const ClipPtr& clip, float volume);
+
+    void TimerSound(float timer, int low);
+
+    AudioSource* musicSource() const { return musicAudio; }
+    AudioSource* effectsSource() const { return soundFx; }
+    AudioSource* warningSource() const { return timerOutSource; }
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    AudioSource* musicAudio = nullptr;
+    AudioSource* soundFx = nullptr;
+    AudioSource* timerOutSource = nullptr;
+};
+
+}  // namespace game

@@ -77,7 +77,7 @@ void Animator::LateUpdate() {
     if (state_.empty()) Enter(controller->entry);
     time_ += Time::deltaTime();
     const AnimClip* clip = controller->Find(state_);
-    bool ended = clip && !clip->loop && time_ >= clip->length;
+    bool ended = clip && !clip->loop && time_ + 1e-5f >= clip->length;  // summed frame times drift
     // Transitions: at most a few hops a frame, so a chain of instant states cannot spin forever.
     for (int hop = 0; hop < 4; ++hop) {
         const AnimTransition* fire = nullptr;

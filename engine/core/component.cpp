@@ -1,6 +1,7 @@
 #include "engine/core/component.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 
 namespace engine {
 
@@ -37,12 +38,17 @@ void Component::Invoke(std::function<void()> fn, float seconds) {
 }
 
 void Component::Invoke(const std::string& method, float seconds) {
-    Invoke([this, method] { CallMessage(method, {}); }, seconds);
+    Invoke(
+        [this, method] {
+            if (!CallMessage(method, {}))
+                Log::Error("Invoke: '" + gameObject().name + "' has no method " + method);
+        },
+        seconds);
 }
 
 void Component::CancelInvoke() {
-    auto& d = gameObject_->engine().delayed_;
-    std::erase_if(d, [this](const auto& e) { return e.owner.Get() == this; });
+    for (auto& e : gameObject_->engine().delayed_)
+        if (e.owner.Get() == this) e.owner.Reset();
 }
 
 bool Component::CallMessage(const std::string& method, const std::string& arg) {

@@ -40,6 +40,8 @@ Engine::~Engine() {
         if (e.handle) e.handle.destroy();
     routines_.clear();
     objects_.clear();
+    // Requests of this world must not call back into the next one.
+    HttpClient::CancelAll();
     if (g_current == this) g_current = nullptr;
 }
 
@@ -540,16 +542,16 @@ void Engine::Step(double dt) {
         if (c.started_) c.Update();
     });
     RunRoutinePass();
-    auto due = std::move(delayed_);
-    delayed_.clear();
-    for (auto& d : due) {
-        if (!d.owner) continue;
-        if (time_ + kTimeEpsilon >= d.due) {
-            d.fn();
-        } else {
-            delayed_.push_back(std::move(d));
-        }
+    // Calls asked for during this pass wait for the next frame; a call may cancel later ones
+    // (CancelInvoke only marks entries, so the indices hold).
+    for (size_t i = 0, n = delayed_.size(); i < n; ++i) {
+        Delayed& d = delayed_[i];
+        if (!d.owner || time_ + kTimeEpsilon < d.due) continue;
+        auto fn = std::move(d.fn);
+        d.owner.Reset();
+        fn();
     }
+    std::erase_if(delayed_, [](const Delayed& d) { return !d.owner; });
     ForEachComponent([](Component& c) {
         if (c.started_) c.LateUpdate();
     });

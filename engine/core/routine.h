@@ -4,11 +4,19 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
 
 using RoutineId = uint64_t;
+
+namespace detail {
+double SchedulerTime();
+uint64_t SchedulerFrame();
+}  // namespace detail
+
+struct WaitUntil;
 
 // A timed routine: a C++20 coroutine returning Routine, started with Component::StartCoroutine.
 //
@@ -31,6 +39,13 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
+
+        // A temporary WaitUntil hands its condition over here (see WaitUntil).
+        std::suspend_always await_transform(WaitUntil&& w);
+        template <class A>
+        A&& await_transform(A&& a) {
+            return static_cast<A&&>(a);
+        }
     };
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -56,11 +71,6 @@ private:
     Handle handle_;
 };
 
-namespace detail {
-double SchedulerTime();
-uint64_t SchedulerFrame();
-}  // namespace detail
-
 // Waits `seconds` of scaled time (time scale 0 freezes it). Resumes on the first routine pass of a
 // later frame at which the scaled clock has moved on by at least `seconds`.
 struct WaitForSeconds {
@@ -75,15 +85,34 @@ struct WaitForSeconds {
 };
 
 // Waits until `condition` holds, checked once per frame from the next frame on.
+// Trivially destructible on purpose: GCC 12 may copy a temporary awaiter bitwise and destroy it
+// twice, so the condition lives on the heap and the awaiting routine adopts it. For the same
+// reason, do not write a lambda that captures owning values (shared_ptr, strings) inside the
+// co_await expression: name it first (`auto done = [...]{...}; co_await WaitUntil{done};`).
 struct WaitUntil {
-    std::function<bool()> condition;
+    template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, WaitUntil>) explicit WaitUntil(F&& f)
+        : condition(new std::function<bool()>(std::forward<F>(f))) {}
+    std::function<bool()>* condition;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const {
-        h.promise().wakeAt = 0;
-        h.promise().minFrame = detail::SchedulerFrame() + 1;
-        h.promise().until = condition;
-    }
+    void await_suspend(Routine::Handle h) { Adopt(h.promise()); }
     void await_resume() const noexcept {}
+    void Adopt(Routine::promise_type& p) {
+        p.wakeAt = 0;
+        p.minFrame = detail::SchedulerFrame() + 1;
+        if (condition) {
+            p.until = std::move(*condition);
+            delete condition;
+            condition = nullptr;
+        } else {
+            p.until = nullptr;
+        }
+    }
 };
+
+inline std::suspend_always Routine::promise_type::await_transform(WaitUntil&& w) {
+    w.Adopt(*this);
+    return {};
+}
 
 }  // namespace engine

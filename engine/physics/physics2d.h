@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <limits>
 
 #include "engine/core/component.h"
@@ -10,16 +11,33 @@ namespace engine {
 class Engine;
 
 // An axis-aligned box in the object's local units (scaled by the object's world scale; rotation
-// is ignored). Only enabled colliders of active objects are seen by ray casts.
+// is ignored). Only enabled colliders of active objects are seen by ray casts, from the moment
+// the collider is awoken until its object is destroyed (the end-of-frame flush).
 class BoxCollider2D : public Behaviour {
 public:
+    BoxCollider2D();
+    ~BoxCollider2D() override;
+
+    // Ray casts keep a cached copy of every box, refreshed when the world changes. Writing these
+    // fields directly reaches the casts by the next frame; SetSize/SetOffset take effect at once.
     Vec2 size{1, 1};
     Vec2 offset{0, 0};
+    void SetSize(Vec2 s);
+    void SetOffset(Vec2 o);
 
     struct Bounds {
         Vec2 min, max;
     };
-    Bounds WorldBounds() const;
+    Bounds WorldBounds() const;  // world units
+
+protected:
+    void Awake() override { Register(); }
+    void OnEnable() override { Register(); }
+
+private:
+    void Register();
+    uint64_t serial_;  // creation order: breaks ties between boxes met at the same distance
+    bool registered_ = false;
 };
 
 struct RaycastHit2D {
@@ -33,11 +51,15 @@ struct RaycastHit2D {
 class Physics2D {
 public:
     // The nearest collider along the ray from `origin` in `direction` (any direction, need not be
-    // unit length), up to `maxDistance`. A collider that contains the origin is not reported.
+    // unit length), up to `maxDistance`. A collider that contains the origin is not reported;
+    // boxes are closed, so a ray along an edge meets the box. Of boxes met at the same distance,
+    // the earliest created wins. Main thread only.
     static RaycastHit2D Raycast(Vec2 origin, Vec2 direction,
                                 float maxDistance = std::numeric_limits<float>::infinity());
     static RaycastHit2D Raycast(const Engine& engine, Vec2 origin, Vec2 direction,
                                 float maxDistance = std::numeric_limits<float>::infinity());
+    // How many colliders the casts currently see (refreshing the cache if needed).
+    static int ColliderCount(const Engine& engine);
 };
 
 }  // namespace engine

@@ -1,38 +1,216 @@
 #include "engine/platform/http.h"
 
-namespace engine {
+#include <curl/curl.h>
 
-// Placeholder until the libcurl client lands: every request fails at the next poll.
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/core/log.h"
+
+namespace engine {
 namespace {
-struct PendingCall {
+
+struct Request {
     std::function<void(const HttpResult&)> done;
+    std::string body;
+    curl_slist* headers = nullptr;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    bool tooLarge = false;
 };
-std::vector<PendingCall>& Calls() {
-    static std::vector<PendingCall> c;
-    return c;
+
+struct Finished {
+    std::function<void(const HttpResult&)> done;
+    HttpResult result;
+};
+
+// Process-wide: one multi handle drives every request from the frame loop.
+struct Client {
+    CURLM* multi = nullptr;
+    std::vector<std::pair<CURL*, std::unique_ptr<Request>>> active;
+    std::vector<Finished> failedToStart;  // reported at the next poll, never from Post()
+    long connectMs = HttpClient::kDefaultConnectTimeoutMs;
+    long totalMs = HttpClient::kDefaultTotalTimeoutMs;
+    bool initialised = false;
+
+    Client() {
+        initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        if (initialised) multi = curl_multi_init();
+    }
+    ~Client() {
+        DropAll();
+        if (multi) curl_multi_cleanup(multi);
+        if (initialised) curl_global_cleanup();
+    }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    void Release(CURL* easy, Request& req) {
+        curl_multi_remove_handle(multi, easy);
+        curl_easy_cleanup(easy);
+        curl_slist_free_all(req.headers);
+        req.headers = nullptr;
+    }
+    void DropAll() {
+        for (auto& [easy, req] : active)
+            Release(easy, *req);
+        active.clear();
+        failedToStart.clear();
+    }
+};
+
+Client& C() {
+    static Client client;
+    return client;
 }
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto& req = *static_cast<Request*>(user);
+    size_t n = size * count;
+    if (req.body.size() + n > HttpClient::kMaxResponseBytes) {
+        req.tooLarge = true;
+        return 0;  // aborts the transfer
+    }
+    req.body.append(data, n);
+    return n;
+}
+
+bool ValidHeader(const std::string& name, const std::string& value) {
+    if (name.empty()) return false;
+    for (char c : name)
+        if (c <= ' ' || c == ':' || c == 0x7f) return false;
+    for (char c : value)
+        if (c == '\r' || c == '\n' || c == '\0') return false;
+    return true;
+}
+
+void FailLater(std::function<void(const HttpResult&)> done, std::string error) {
+    HttpResult r;
+    r.error = std::move(error);
+    C().failedToStart.push_back({std::move(done), std::move(r)});
+}
+
+HttpResult ResultOf(CURL* easy, CURLcode code, const Request& req) {
+    HttpResult r;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
+    r.body = req.body;
+    if (code != CURLE_OK) {
+        if (req.tooLarge)
+            r.error =
+                "response larger than " + std::to_string(HttpClient::kMaxResponseBytes) + " bytes";
+        else
+            r.error = req.errorBuffer[0] ? req.errorBuffer : curl_easy_strerror(code);
+        return r;
+    }
+    if (r.status >= 400 || r.status <= 0) {
+        r.error = "HTTP " + std::to_string(r.status);
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
 }  // namespace
 
-void HttpClient::Post(const std::string&, const std::map<std::string, std::string>&,
-                      const std::string&, std::function<void(const HttpResult&)> done) {
-    Calls().push_back({std::move(done)});
+void HttpClient::Post(const std::string& url, const std::map<std::string, std::string>& headers,
+                      const std::string& body, std::function<void(const HttpResult&)> done) {
+    Client& c = C();
+    if (!c.multi) return FailLater(std::move(done), "the HTTP client could not be started");
+    auto req = std::make_unique<Request>();
+    req->done = std::move(done);
+    bool hasExpect = false;
+    for (const auto& [name, value] : headers) {
+        if (!ValidHeader(name, value)) {
+            curl_slist_free_all(req->headers);
+            return FailLater(std::move(req->done), "invalid request header '" + name + "'");
+        }
+        // "Name;" is how an empty header value is sent; "Name:" would remove the header.
+        std::string line = value.empty() ? name + ";" : name + ": " + value;
+        req->headers = curl_slist_append(req->headers, line.c_str());
+        if (curl_strequal(name.c_str(), "Expect")) hasExpect = true;
+    }
+    // A small body goes at once rather than after a 100-continue round trip.
+    if (!hasExpect) req->headers = curl_slist_append(req->headers, "Expect:");
+
+    CURL* easy = curl_easy_init();
+    if (!easy) {
+        curl_slist_free_all(req->headers);
+        return FailLater(std::move(req->done), "cannot start an HTTP request");
+    }
+    bool set = true;
+    auto opt = [&](CURLoption o, auto v) { set = set && curl_easy_setopt(easy, o, v) == CURLE_OK; };
+    opt(CURLOPT_URL, url.c_str());
+    opt(CURLOPT_PROTOCOLS_STR, "http,https");
+    opt(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    opt(CURLOPT_FOLLOWLOCATION, 1L);
+    opt(CURLOPT_MAXREDIRS, 5L);
+    opt(CURLOPT_NOSIGNAL, 1L);
+    opt(CURLOPT_CONNECTTIMEOUT_MS, c.connectMs);
+    opt(CURLOPT_TIMEOUT_MS, c.totalMs);
+    opt(CURLOPT_POST, 1L);
+    opt(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    opt(CURLOPT_COPYPOSTFIELDS, body.data());
+    opt(CURLOPT_HTTPHEADER, req->headers);
+    opt(CURLOPT_WRITEFUNCTION, &OnBody);
+    opt(CURLOPT_WRITEDATA, static_cast<void*>(req.get()));
+    opt(CURLOPT_ERRORBUFFER, req->errorBuffer);
+    if (!set || curl_multi_add_handle(c.multi, easy) != CURLM_OK) {
+        curl_easy_cleanup(easy);
+        curl_slist_free_all(req->headers);
+        return FailLater(std::move(req->done), "cannot start an HTTP request to " + url);
+    }
+    c.active.emplace_back(easy, std::move(req));
 }
 
 void HttpClient::Poll() {
-    auto calls = std::move(Calls());
-    Calls().clear();
-    for (auto& c : calls) {
-        HttpResult r;
-        r.error = "no HTTP client";
-        if (c.done) c.done(r);
+    Client& c = C();
+    std::vector<Finished> finished = std::move(c.failedToStart);
+    c.failedToStart.clear();
+    if (c.multi && !c.active.empty()) {
+        int running = 0;
+        curl_multi_perform(c.multi, &running);
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(c.multi, &left)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            CURL* easy = msg->easy_handle;
+            CURLcode code = msg->data.result;  // msg is invalid once the handle is removed
+            auto it = std::find_if(c.active.begin(), c.active.end(),
+                                   [&](auto& e) { return e.first == easy; });
+            if (it == c.active.end()) continue;
+            std::unique_ptr<Request> req = std::move(it->second);
+            c.active.erase(it);
+            HttpResult r = ResultOf(easy, code, *req);
+            c.Release(easy, *req);
+            finished.push_back({std::move(req->done), std::move(r)});
+        }
+    }
+    // Callbacks run after curl is done with its handles: they may start or cancel requests.
+    for (auto& f : finished) {
+        if (!f.done) continue;
+        try {
+            f.done(f.result);
+        } catch (const std::exception& ex) {
+            Log::Error(std::string("an HTTP callback ended with an exception: ") + ex.what());
+        } catch (...) {
+            Log::Error("an HTTP callback ended with an unknown exception");
+        }
     }
 }
 
 int HttpClient::Pending() {
-    return static_cast<int>(Calls().size());
+    Client& c = C();
+    return static_cast<int>(c.active.size() + c.failedToStart.size());
 }
+
 void HttpClient::CancelAll() {
-    Calls().clear();
+    C().DropAll();
+}
+
+void HttpClient::SetTimeouts(long connectMs, long totalMs) {
+    C().connectMs = connectMs > 0 ? connectMs : kDefaultConnectTimeoutMs;
+    C().totalMs = totalMs > 0 ? totalMs : kDefaultTotalTimeoutMs;
 }
 
 }  // namespace engine

@@ -41,8 +41,10 @@ public:
     static void Save();  // flush to disk at once
 
     // Backs the store with a SQLite file. A file that cannot be opened or read is moved aside
-    // (a clear log line names the new name) and a fresh store is started. Returns false only when
-    // even a fresh file cannot be made (then an in-memory store is used).
+    // (a clear log line names the new name) and a fresh store is started. Returns false, and keeps
+    // this run's settings in memory, when even a fresh file cannot be made or when the file is
+    // only unavailable for now (locked by another program, I/O error): such a file is left as it
+    // is. Every write is durable once it returns; Save() also folds the log into the main file.
     static bool Open(const std::filesystem::path& file);
     // Backs the store with memory only (tests, or when no file can be used).
     static MemoryPrefsStore& UseMemory();

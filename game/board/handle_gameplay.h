@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "game/common/types.h"
@@ -23,6 +26,10 @@ struct MatrixDefault {
 
 // The board controller of a level: grid, deck, deal, show-up, geometry, removal, hints,
 // reshuffle and the arcade sweep.
+//
+// The board object is a UI element under a canvas, carrying a GridLayoutGroup; the tiles are
+// copies of `onetObj` made as its children when it is first switched on. Every field below must
+// be set before then (inside Engine::Build, or while the object is inactive).
 class HandleGameplay : public Behaviour, public IListener {
 public:
     struct Item {
@@ -73,6 +80,30 @@ public:
     void Swap();
     void CheckExplosion(int id, Vec3 pos);
 
+    // A pair that can be linked now, found with the hint search in the same walk order as
+    // CheckHint() (so it names the pair a hint would mark), but marking nothing and logging
+    // nothing: no hint look, hint1/hint2 untouched. First = the tile the walk reached, second =
+    // the partner its search met. None when no pair can be linked. For the autoplayer and tests;
+    // tapping first then second links them.
+    std::optional<std::pair<OnetItem*, OnetItem*>> FindLinkablePair();
+
+    // Most reshuffle passes one Swap() makes before it gives up on a board whose tiles share
+    // pictures but never link.
+    static constexpr int kMaxSwapPasses = 1000;
+
+    // What this board has reported to the panels and the game controller so far (the calls it
+    // made, whether or not anyone was there to hear them).
+    struct Reports {
+        int finishInit = 0;  // MenuManager::FinishInit()
+        int success = 0;     // GameManager::Success()
+        int cantLink = 0;    // GameManager::CantLink()
+    };
+    const Reports& reports() const { return reports_; }
+    bool isShowingUp() const { return allowShowup; }
+    int showUpStep() const { return i; }
+    size_t undealtRecords() const { return listFull.size(); }
+    GameObject* placeholderHolder() const { return emptyHolder; }
+
     void IPlay() override;
     void ISuccess() override {}
     void IPause() override {}
@@ -88,7 +119,9 @@ protected:
 private:
     Routine disable();
     Routine CheckAvailableItemCo();
-    Routine ExplosionCo(Ref<OnetItem> item);
+    Routine ExplosionCo(Ref<OnetItem> item, uint64_t requestedFrame);
+    bool AnyTileLinkable(bool logNames);
+    bool AnyPictureShared() const;
 
     bool isAllowSearch = false;
     float timeSearchCounting = 0;
@@ -98,6 +131,7 @@ private:
     float timeShowUp = 0;
     int i = 0;
     bool allowShowup = false;
+    Reports reports_;
 };
 
 }  // namespace game

@@ -1,35 +1,414 @@
 #include "game/board/onet_item.h"
 
+#include <array>
+#include <optional>
+
+#include "game/board/handle_gameplay.h"
+#include "game/rules/game_manager.h"
+#include "game/services/sound_manager.h"
+#include "game/visuals/moving.h"
+
 namespace game {
 
-// Contract stubs: the board work fills these in.
+uint64_t OnetItem::raysCast = 0;
+std::function<void(Vec2, Vec2)> OnetItem::rayObserver;
+
+namespace {
+
+constexpr Vec2 kRight{1, 0};
+constexpr Vec2 kLeft{-1, 0};
+constexpr Vec2 kUp{0, 1};
+constexpr Vec2 kDown{0, -1};
+constexpr int kMaxRoom = 20;
+// Cell centres are sums of float pitches; a thousandth of a pitch absorbs that drift and is far
+// from ever reaching a neighbouring cell.
+constexpr float kEdgeTolerance = 1e-3f;
+constexpr Color kScoreYellow{1, 235 / 255.0f, 4 / 255.0f, 1};
+
+bool IsHorizontal(Vec2 u) {
+    return u.x != 0;
+}
+
+void PlaySfx(ClipPtr SoundManager::*clip) {
+    SoundManager* sound = SoundManager::instance;
+    if (sound && sound->*clip) SoundManager::PlaySfx(sound->*clip);
+}
+
+}  // namespace
+
+OnetItem::OnetItem() {
+    // The removal animation ends by calling this by name.
+    DeclareMessage("DisableAnimator", [this](const std::string&) { DisableAnimator(); });
+}
+
 void OnetItem::Awake() {
     anim_ = gameObject().GetComponent<Animator>();
 }
-void OnetItem::Start() {}
-void OnetItem::Init(const Sprite&, int, bool, bool) {}
-void OnetItem::ShowUp() {}
-void OnetItem::ResetAnim() {}
-void OnetItem::Pick() {}
-void OnetItem::Picked() {}
-void OnetItem::UnPicked() {}
-void OnetItem::SetHint() {}
-void OnetItem::DisableAnimator() {}
-void OnetItem::MoveNewPosition(Vec3) {}
-void OnetItem::CheckCollide() {}
-bool OnetItem::CheckHint(bool) {
+
+void OnetItem::Start() {
+    Line1.clear();
+    Line2.clear();
+    Line1.reserve(kMaxRoom);
+    Line2.reserve(kMaxRoom);
+    if (imageBox) imageBox->sprite = normalSprite;
+    if (pickedEffect) pickedEffect->SetActive(false);
+    if (correctEffect) correctEffect->SetActive(false);
+}
+
+Vec2 OnetItem::Centre() const {
+    uint64_t stamp = gameObject().engine().worldStamp();
+    if (stamp != centreStamp_) {
+        centre_ = transform().position().xy();
+        centreStamp_ = stamp;
+    }
+    return centre_;
+}
+
+// ---- looks -------------------------------------------------------------------------------
+
+void OnetItem::Init(const Sprite& sprite, int id, bool locked, bool explosion) {
+    if (itemImage) itemImage->sprite = sprite;
+    ID = id;
+    spriteX = sprite;
+    if (lockedObj) lockedObj->SetActive(locked);
+    if (explosionObject) explosionObject->SetActive(explosion);
+}
+
+void OnetItem::ShowUp() {
+    if (anim_) anim_->SetTrigger("showup");
+}
+
+void OnetItem::ResetAnim() {
+    if (!anim_) return;
+    anim_->SetTrigger("reset");
+    anim_->SetBool("ispicked", false);
+}
+
+void OnetItem::Picked() {
+    if (anim_) anim_->SetBool("ispicked", true);
+    if (imageBox) imageBox->sprite = pickedSprite;
+    if (pickedEffect) pickedEffect->SetActive(true);
+}
+
+void OnetItem::UnPicked() {
+    if (anim_) anim_->SetBool("ispicked", false);
+    if (imageBox) imageBox->sprite = normalSprite;
+    if (pickedEffect) pickedEffect->SetActive(false);
+}
+
+void OnetItem::SetHint() {
+    if (anim_) anim_->SetTrigger("hint");
+}
+
+void OnetItem::DisableAnimator() {
+    if (anim_) anim_->SetEnabled(false);
+    if (auto* button = gameObject().GetComponent<Button>()) button->SetEnabled(false);
+    UnPicked();
+    if (pickedEffect) pickedEffect->SetActive(false);
+    if (correctEffect) correctEffect->SetActive(false);
+    if (HandleGameplay* board = HandleGameplay::Instance) {
+        OnetItem* h1 = board->hint1.Get();
+        OnetItem* h2 = board->hint2.Get();
+        // A hint showing on another pair is taken back once a removed tile has gone.
+        if (h1 && h2 && h1 != this && h2 != this) {
+            h1->ResetAnim();
+            board->hint1 = nullptr;
+            h2->ResetAnim();
+            board->hint2 = nullptr;
+        }
+    }
+    gameObject().engine().Destroy(gameObject());
+}
+
+void OnetItem::MoveNewPosition(Vec3 pos) {
+    if (auto* mover = gameObject().GetComponent<Moving>()) {
+        mover->Init(pos);
+        mover->SetEnabled(true);
+    }
+}
+
+// ---- picking -----------------------------------------------------------------------------
+
+OnetItem* OnetItem::StartTile() const {
+    HandleGameplay* board = HandleGameplay::Instance;
+    OnetItem* start = board ? board->startItem.Get() : nullptr;
+    // A start tile that a sweep took off the board is no longer a pick to answer.
+    return start && !start->removed_ ? start : nullptr;
+}
+
+void OnetItem::Pick() {
+    HandleGameplay* board = HandleGameplay::Instance;
+    // A tile on its way out only plays its removal: linking it again would score it twice and
+    // leave its picture's count odd.
+    if (!board || removed_) return;
+    GameManager* gm = GameManager::Instance;
+    OnetItem* start = StartTile();
+    if (!start) {
+        board->startItem = this;
+        Picked();
+        PlaySfx(&SoundManager::pick);
+        return;
+    }
+    if (start == this) {
+        UnPicked();
+        board->startItem = nullptr;
+        if (gm) {
+            gm->Combo = 0;
+            gm->WrongLink();
+        }
+        PlaySfx(&SoundManager::wrong);
+        return;
+    }
+    if (start->ID == ID) {
+        CheckCollide();
+    } else {
+        if (gm) gm->Combo = 0;
+        start->UnPicked();
+        UnPicked();
+        if (gm) gm->WrongLink();
+        PlaySfx(&SoundManager::wrong);
+    }
+    if (anim_) anim_->SetBool("ispicked", false);
+    board->startItem = nullptr;
+}
+
+// ---- link search -------------------------------------------------------------------------
+
+RaycastHit2D OnetItem::Cast(Vec2 origin, Vec2 direction) const {
+    ++raysCast;
+    if (rayObserver) rayObserver(origin, direction);
+    return Physics2D::Raycast(gameObject().engine(), origin, direction);
+}
+
+OnetItem* OnetItem::TileOf(const RaycastHit2D& hit) {
+    return hit ? hit.collider->gameObject().GetComponent<OnetItem>() : nullptr;
+}
+
+OnetItem::Probe OnetItem::Room(Vec2 origin, Vec2 direction) const {
+    const HandleGameplay& board = *HandleGameplay::Instance;
+    const float d = board.distance2items;
+    Probe probe;
+    RaycastHit2D hit = Cast(origin, direction);
+    if (hit) {
+        probe.tile = TileOf(hit);
+        // Measured to the centre of what was met, so the count is whole cells.
+        Vec2 centre = probe.tile ? probe.tile->Centre() : hit.transform()->position().xy();
+        probe.room = RoundToEven(Vec2::Distance(centre, origin) / d) - 1;
+        return probe;
+    }
+    const float tol = d * kEdgeTolerance;
+    int s = 0;
+    for (; s < kMaxRoom - 1; ++s) {
+        const float k = static_cast<float>(s) * d;
+        bool atEdge;
+        if (direction.y > 0) {
+            atEdge = origin.y + k >= board.minPoint.y - tol;
+        } else if (direction.y < 0) {
+            atEdge = origin.y - k <= board.maxPoint.y + tol;
+        } else if (direction.x > 0) {
+            atEdge = origin.x + k >= board.maxPoint.x - tol;
+        } else {
+            atEdge = origin.x - k <= board.minPoint.x + tol;
+        }
+        if (atEdge) break;
+    }
+    probe.room = s + 1;
+    return probe;
+}
+
+bool OnetItem::Found(OnetItem* other, bool isSearch) {
+    partner_ = other;
+    if (isSearch) {
+        SetHint();
+        other->SetHint();
+        HandleGameplay::Instance->hint1 = this;
+        HandleGameplay::Instance->hint2 = other;
+    }
+    return true;
+}
+
+void OnetItem::CheckCollide() {
+    tries_.clear();
+    OnetItem* start = StartTile();
+    HandleGameplay* board = HandleGameplay::Instance;
+    if (!start || !board) return;
+    bool linked = false;
+    // Before the board has measured its pitch there is no geometry to search.
+    if (board->distance2items > 0) {
+        const Vec2 t = Centre();
+        const Vec2 s = start->Centre();
+        const float dx = s.x - t.x;
+        const float dy = s.y - t.y;
+        std::array<Vec2, 4> order{kRight, kLeft, kUp, kDown};
+        size_t count = 4;
+        if (dx > 0 && dy > 0) {
+            order = {kRight, kUp, kLeft, kDown};
+        } else if (dx > 0 && dy < 0) {
+            order = {kRight, kDown, kLeft, kUp};
+        } else if (dx < 0 && dy > 0) {
+            order = {kLeft, kUp, kRight, kDown};
+        } else if (dx < 0 && dy < 0) {
+            order = {kLeft, kDown, kRight, kUp};
+        } else if (dx == 0 && dy > 0) {
+            order = {kUp, kRight, kLeft};
+            count = 3;
+        } else if (dx == 0 && dy < 0) {
+            order = {kDown, kRight, kLeft};
+            count = 3;
+        } else if (dx > 0) {
+            order = {kRight, kUp, kDown};
+            count = 3;
+        } else if (dx < 0) {
+            order = {kLeft, kUp, kDown};
+            count = 3;
+        }
+        linkStart_ = start;
+        for (size_t k = 0; k < count && !linked; ++k)
+            linked = CheckLine1(order[k], false, false);
+        linkStart_ = nullptr;
+    }
+    GameManager* gm = GameManager::Instance;
+    if (linked) {
+        if (gm) gm->Combo += 1;
+        return;
+    }
+    if (gm) gm->Combo = 0;
+    start->UnPicked();
+    UnPicked();
+    if (gm) gm->WrongLink();
+    PlaySfx(&SoundManager::wrong);
+}
+
+bool OnetItem::CheckHint(bool isSearch) {
+    tries_.clear();
+    partner_ = nullptr;
+    HandleGameplay* board = HandleGameplay::Instance;
+    if (!board || board->distance2items <= 0) return false;
+    for (Vec2 u : {kRight, kLeft, kUp, kDown})
+        if (CheckLine1(u, true, isSearch)) return true;
     return false;
 }
-void OnetItem::Correct(bool) {}
-bool OnetItem::CheckLine1(Vec2, bool, bool) {
+
+bool OnetItem::CheckLine1(Vec2 direction, bool checkHint, bool isSearch) {
+    tries_.push_back(direction);
+    const float d = HandleGameplay::Instance->distance2items;
+    const Vec2 t = Centre();
+    Probe probe = Room(t, direction);
+    pointLine1 = probe.room;
+    if (probe.tile && probe.tile->ID == ID) {
+        if (checkHint) return Found(probe.tile, isSearch);
+        if (probe.tile == linkStart_) {
+            Correct(1);
+            return true;
+        }
+    }
+    if (pointLine1 <= 0) return false;
+    Line1.clear();
+    const Vec2 s = checkHint ? Vec2{} : linkStart_->Centre();
+    if (IsHorizontal(direction)) {
+        // Within one row only the straight link can start sideways.
+        if (!checkHint && s.y == t.y) return false;
+        for (int k = 1; k <= pointLine1; ++k)
+            Line1.push_back({t.x + static_cast<float>(k) * d * direction.x, t.y});
+        if (checkHint) return CheckLine2(kUp, true, isSearch) || CheckLine2(kDown, true, isSearch);
+        return CheckLine2(s.y > t.y ? kUp : kDown, false, isSearch);
+    }
+    if (!checkHint && s.x == t.x) return false;
+    for (int k = 1; k <= pointLine1; ++k)
+        Line1.push_back({t.x, t.y + static_cast<float>(k) * d * direction.y});
+    if (checkHint) return CheckLine2(kRight, true, isSearch) || CheckLine2(kLeft, true, isSearch);
+    return CheckLine2(s.x > t.x ? kRight : kLeft, false, isSearch);
+}
+
+bool OnetItem::CheckLine2(Vec2 direction, bool checkHint, bool isSearch) {
+    const float d = HandleGameplay::Instance->distance2items;
+    for (size_t a = 0; a < Line1.size(); ++a) {
+        const Vec2 p = Line1[a];
+        point1 = p;
+        Probe probe = Room(p, direction);
+        pointLine2 = probe.room;
+        if (probe.tile && probe.tile->ID == ID) {
+            if (checkHint) return Found(probe.tile, isSearch);
+            if (probe.tile == linkStart_) {
+                Correct(2);
+                return true;
+            }
+        }
+        if (pointLine2 < 1) continue;
+        Line2.clear();
+        for (int k = 1; k <= pointLine2; ++k) {
+            const float step = static_cast<float>(k) * d;
+            Line2.push_back({p.x + step * direction.x, p.y + step * direction.y});
+        }
+        if (checkHint) {
+            bool found =
+                IsHorizontal(direction)
+                    ? CheckLine3(kUp, true, isSearch) || CheckLine3(kDown, true, isSearch)
+                    : CheckLine3(kRight, true, isSearch) || CheckLine3(kLeft, true, isSearch);
+            if (found) return true;
+            continue;
+        }
+        const Vec2 s = linkStart_->Centre();
+        Vec2 w = IsHorizontal(direction) ? (p.y < s.y ? kUp : kDown) : (p.x < s.x ? kRight : kLeft);
+        if (CheckLine3(w, false, isSearch)) return true;
+    }
     return false;
 }
-bool OnetItem::CheckLine2(Vec2, bool, bool) {
+
+bool OnetItem::CheckLine3(Vec2 direction, bool checkHint, bool isSearch) {
+    for (size_t b = 0; b < Line2.size(); ++b) {
+        const Vec2 q = Line2[b];
+        point2 = q;
+        OnetItem* met = TileOf(Cast(q, direction));
+        if (met && met->ID == ID) {
+            if (checkHint) return Found(met, isSearch);
+            if (met == linkStart_) {
+                Correct(3);
+                return true;
+            }
+        }
+    }
     return false;
 }
-bool OnetItem::CheckLine3(Vec2, bool, bool) {
-    return false;
+
+// ---- link and removal --------------------------------------------------------------------
+
+void OnetItem::Correct(int numberLine) {
+    HandleGameplay& board = *HandleGameplay::Instance;
+    OnetItem* start = linkStart_;
+    PlaySfx(&SoundManager::correct);
+    board.Points.clear();
+    board.CheckAvailableItems();
+    board.Points.push_back(Centre());
+    if (numberLine >= 2) board.Points.push_back(point1);
+    if (numberLine >= 3) board.Points.push_back(point2);
+    board.Points.push_back(start->Centre());
+    board.numberLine = numberLine;
+    if (board.LineEffect) gameObject().engine().Instantiate(board.LineEffect, Vec3{0, 0, 0}, 0);
+    start->Correct(false);
+    Correct(false);
 }
-void OnetItem::Correct(int) {}
+
+void OnetItem::Correct(bool force) {
+    HandleGameplay* board = HandleGameplay::Instance;
+    if (!force && isLocked()) {
+        if (UnlockFX) gameObject().engine().Instantiate(UnlockFX, transform().position(), 0);
+        PlaySfx(&SoundManager::unlock);
+        lockedObj->SetActive(false);
+        ResetAnim();
+        UnPicked();
+        return;
+    }
+    removed_ = true;
+    if (board) board->RemoveOnet(this);
+    if (correctEffect) correctEffect->SetActive(true);
+    Picked();
+    if (anim_) anim_->SetTrigger("correct");
+    if (GameManager* gm = GameManager::Instance)
+        gm->ShowFloatingText(std::nullopt, Centre(), kScoreYellow);
+    if (auto* box = gameObject().GetComponent<BoxCollider2D>()) box->SetEnabled(false);
+    if (isExplosion() && board) board->CheckExplosion(ID, transform().position());
+    SetEnabled(false);
+}
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "game/common/types.h"
@@ -7,8 +9,14 @@
 namespace game {
 
 // One tile: picture, number, markers, the pick protocol, its looks and the link search.
+//
+// The link search probes the scene with 2D ray casts from cell centres and turns the distance
+// to the centre of the tile met into a count of empty cells, using the board's pitch and corner
+// tiles; it keeps no grid of its own.
 class OnetItem : public Behaviour, public NullListener {
 public:
+    OnetItem();
+
     int ID = 0;
     Sprite spriteX;
     Image* itemImage = nullptr;
@@ -24,6 +32,8 @@ public:
     Animator* anim() const { return anim_; }
     bool isLocked() const { return lockedObj && lockedObj->activeSelf(); }
     bool isExplosion() const { return explosionObject && explosionObject->activeSelf(); }
+    // The removal step has run: the tile is off the board and only plays out its removal.
+    bool isRemoved() const { return removed_; }
 
     void Init(const Sprite& sprite, int id, bool isLocked, bool isExplosion);
     void ShowUp();
@@ -39,20 +49,51 @@ public:
     bool CheckHint(bool isSearch);
     void Correct(bool force);
 
+    // Search state, read back by the board and by tests.
+    // The tile that the last successful hint-mode search on this tile met.
+    OnetItem* lastPartner() const { return partner_.Get(); }
+    // The first-segment directions the last search on this tile tried, in order.
+    const std::vector<Vec2>& searchTries() const { return tries_; }
+    // Centre of the tile in world units (x and y of its position).
+    Vec2 Centre() const;
+
+    // Diagnostics: every ray the searches cast is counted, and shown to the observer if one is
+    // set (tests use it to see where the search looked).
+    static uint64_t raysCast;
+    static std::function<void(Vec2 origin, Vec2 direction)> rayObserver;
+
 protected:
     void Awake() override;
     void Start() override;
 
 private:
+    struct Probe {
+        OnetItem* tile = nullptr;  // the tile met, if what the ray met is a tile
+        int room = 0;              // empty cells the segment can enter, at most 20
+    };
+
     bool CheckLine1(Vec2 direction, bool checkHint, bool isSearch);
     bool CheckLine2(Vec2 direction, bool checkHint, bool isSearch);
     bool CheckLine3(Vec2 direction, bool checkHint, bool isSearch);
     void Correct(int numberLine);
 
+    RaycastHit2D Cast(Vec2 origin, Vec2 direction) const;
+    static OnetItem* TileOf(const RaycastHit2D& hit);
+    Probe Room(Vec2 origin, Vec2 direction) const;
+    bool Found(OnetItem* other, bool isSearch);
+    OnetItem* StartTile() const;
+
     Animator* anim_ = nullptr;
     std::vector<Vec2> Line1, Line2;
     int pointLine1 = 0, pointLine2 = 0;
     Vec2 point1, point2;
+
+    OnetItem* linkStart_ = nullptr;  // the start tile while a pick-mode search runs
+    Ref<OnetItem> partner_;
+    std::vector<Vec2> tries_;
+    bool removed_ = false;
+    mutable Vec2 centre_;
+    mutable uint64_t centreStamp_ = 0;
 };
 
 }  // namespace game

@@ -11,7 +11,7 @@ namespace game {
 class GUI_UI;
 
 // The controller of the level being played: state, score, combo, stock, clock, outcome.
-class GameManager : public Behaviour, public NullListener {
+class GameManager : public Behaviour {
 public:
     static GameManager* Instance;
 
@@ -64,7 +64,7 @@ private:
     Routine LoadHome();
     Routine LoadRestart();
 
-    GUI_UI* menuManager = nullptr;  // the heads-up display; floating texts go under it
+    Ref<GUI_UI> menuManager;  // the heads-up display; floating texts go under it
     std::vector<IListener*> listeners;
     std::vector<Ref<Component>> listenerRefs_;  // liveness of each listener's behaviour
 };

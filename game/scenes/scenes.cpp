@@ -2,11 +2,10 @@
 
 namespace game {
 
-// Placeholder scenes until the scene builders land.
 void RegisterGameScenes(engine::Engine& engine) {
-    engine.RegisterScene("Startup", [](engine::Engine& e) { e.CreateObject("Startup"); });
-    engine.RegisterScene("Home", [](engine::Engine& e) { e.CreateObject("Home"); });
-    engine.RegisterScene("play", [](engine::Engine& e) { e.CreateObject("play"); });
+    engine.RegisterScene(kStartupSceneName, BuildStartupScene);
+    engine.RegisterScene(kHomeSceneName, BuildHomeScene);
+    engine.RegisterScene(kPlaySceneName, BuildPlayScene);
 }
 
 }  // namespace game

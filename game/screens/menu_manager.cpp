@@ -1,37 +1,177 @@
 #include "game/screens/menu_manager.h"
 
+#include <string>
+
+#include "game/rules/game_manager.h"
+#include "game/rules/global_value.h"
+#include "game/screens/screen_calls.h"
+
 namespace game {
 
-// Contract stubs: the screens work fills these in.
 MenuManager* MenuManager::Instance = nullptr;
 
 void MenuManager::Awake() {
     Instance = this;
+    SetShown(GUI_StartUI, false);
+    SetShown(GUI_UI, true);
+    for (GameObject* panel :
+         {GUI_Success, GUI_Pause, GUI_OutOfSwap, GUI_ShowRunOutOfTime, GUI_CantLinkItems, GUI_WIN,
+          GUI_VideoAdsLives, GUI_VideoAdsHint, GUI_VIDEOADSTimer, Loading})
+        SetShown(panel, false);
 }
-void MenuManager::Start() {}
+
+void MenuManager::Start() {
+    if (GlobalValue::isMusic) {
+        if (Music) Music->sprite = musicOn;
+        SetMusicVolume(1);
+    } else {
+        if (Music) Music->sprite = musicOff;
+        SetMusicVolume(0);
+    }
+    if (Sound) Sound->sprite = GlobalValue::isSound ? soundOn : soundOff;
+}
+
 void MenuManager::OnDestroy() {
     if (Instance == this) Instance = nullptr;
 }
-void MenuManager::FinishInit() {}
-void MenuManager::PlayGame() {}
-void MenuManager::ShowCantLinkBoard() {}
-void MenuManager::ShowRunOutOfSwap() {}
-void MenuManager::ShowRunOutOfTime() {}
-void MenuManager::WIN() {}
-void MenuManager::ShowVideoAdsLives() {}
-void MenuManager::ShowVideoAdsHint() {}
-void MenuManager::ShowVideoAdsTimerPanel() {}
-void MenuManager::HideTimerPanel() {}
-void MenuManager::Restart() {}
-void MenuManager::Home() {}
-void MenuManager::Next() {}
-void MenuManager::Pause() {}
-void MenuManager::TurnMusic() {}
-void MenuManager::TurnSound() {}
-void MenuManager::IPlay() {}
-void MenuManager::ISuccess() {}
-void MenuManager::IPause() {}
+
+void MenuManager::FinishInit() {
+    SetShown(GUI_StartUI, true);
+}
+
+void MenuManager::PlayGame() {
+    PlayClick();
+    if (GameManager::Instance) GameManager::Instance->StartGame();
+    HideBanner();
+}
+
+void MenuManager::ShowCantLinkBoard() {
+    SetShown(GUI_CantLinkItems, true);
+    if (swapCantLinkUI && GameManager::Instance)
+        swapCantLinkUI->text = std::to_string(GameManager::Instance->SwapLeft);
+}
+
+void MenuManager::ShowRunOutOfSwap() {
+    SetShown(GUI_OutOfSwap, true);
+    RequestInterstitial();
+    ShowBanner();
+}
+
+void MenuManager::ShowRunOutOfTime() {
+    SetShown(GUI_ShowRunOutOfTime, true);
+}
+
+void MenuManager::WIN() {
+    SetShown(GUI_WIN, true);
+    RequestInterstitial();
+    ShowBanner();
+}
+
+void MenuManager::ShowVideoAdsLives() {
+    ShowBanner();
+    SetShown(GUI_VideoAdsLives, true);
+}
+
+void MenuManager::ShowVideoAdsHint() {
+    ShowBanner();
+    SetShown(GUI_VideoAdsHint, true);
+}
+
+void MenuManager::ShowVideoAdsTimerPanel() {
+    ShowBanner();
+    SetShown(GUI_VIDEOADSTimer, true);
+}
+
+void MenuManager::HideTimerPanel() {
+    SetShown(GUI_VIDEOADSTimer, false);
+}
+
+void MenuManager::Restart() {
+    PlayClick();
+    SetShown(Loading, true);
+    if (GameManager::Instance) GameManager::Instance->Restart();
+}
+
+void MenuManager::Home() {
+    PlayClick();
+    SetShown(Loading, true);
+    if (GameManager::Instance) GameManager::Instance->Home();
+}
+
+void MenuManager::Next() {
+    PlayClick();
+    SetShown(Loading, true);
+    if (GameManager::Instance) GameManager::Instance->Next();
+}
+
+void MenuManager::Pause() {
+    PlayClick();
+    if (GameManager::Instance) GameManager::Instance->Pause();
+}
+
+void MenuManager::TurnMusic() {
+    PlayClick();
+    if (GlobalValue::isMusic) {
+        GlobalValue::isMusic = false;
+        if (Music) Music->sprite = musicOff;
+        SetMusicVolume(0);
+    } else {
+        GlobalValue::isMusic = true;
+        if (Music) Music->sprite = musicOn;
+        SetMusicVolume(1);
+    }
+}
+
+void MenuManager::TurnSound() {
+    PlayClick();
+    if (GlobalValue::isSound) {
+        GlobalValue::isSound = false;
+        if (Sound) Sound->sprite = soundOff;
+        SetSoundVolume(0);
+    } else {
+        GlobalValue::isSound = true;
+        if (Sound) Sound->sprite = soundOn;
+        SetSoundVolume(1);
+    }
+}
+
+void MenuManager::IPlay() {
+    SetShown(GUI_StartUI, false);
+}
+
+void MenuManager::ISuccess() {
+    RequestInterstitial();
+    ShowBanner();
+    GameManager* gm = GameManager::Instance;
+    if (gm && gm->CurrentLevel < gm->TotalLevel)
+        SetShown(GUI_Success, true);
+    else
+        SetShown(GUI_WIN, true);
+}
+
+// One handler both pauses and resumes: the time scale tells which.
+void MenuManager::IPause() {
+    if (Time::timeScale() == 1) {
+        SetShown(GUI_Pause, true);
+        Time::SetTimeScale(0);
+        AudioListener::SetVolume(0);
+        RequestInterstitial();
+        ShowBanner();
+    } else {
+        SetShown(GUI_Pause, false);
+        Time::SetTimeScale(1);
+        HideBanner();
+        if (GameManager::Instance) GameManager::Instance->UnPause();
+        AudioListener::SetVolume(1);
+    }
+}
+
 void MenuManager::IUnPause() {}
-void MenuManager::IGameOver() {}
+
+void MenuManager::IGameOver() {
+    SetShown(GUI_UI, false);
+    RequestInterstitial();
+    ShowBanner();
+}
 
 }  // namespace game

@@ -4,9 +4,12 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "engine/platform/java_bridge.h"
 #include "game/common/types.h"
+#include "game/services/steam_cloud_prefs.h"
 
 namespace game {
 
@@ -28,11 +31,17 @@ using AdCallback = std::function<void(adFinishState)>;
 using OnRequestCallback = std::function<void(int success, const std::string& resContent)>;
 
 // The game's link to the platform side (adverts, store pages, consent, channel) through static
-// calls on one platform class, and the messages that come back by name.
+// calls on one platform class, and the messages that come back by name. One object survives every
+// scene load; a later copy removes its whole object.
 class OrvaneSdkManager : public Behaviour {
 public:
     static constexpr const char* kJavaClass = "com.orvane.common.AppJavaBridge";
+    // The scene object that carries the bridge: the platform side addresses its messages to it.
+    static constexpr const char* kObjectName = "OrvaneSdkManager";
     static OrvaneSdkManager* instance;
+    static AndroidJavaClass appJavaBridge;
+    // The file-backed key-value store, made when first used.
+    static SteamCloudPrefs& SteamStorage() { return game::SteamStorage(); }
 
     AdCallback rewardAdCallback, insertAdCallback, bannerAdCallback, nativeAdCallback;
     std::optional<std::string> channel;
@@ -76,9 +85,21 @@ public:
     void Stop();
     static void onGetGameInfoCallBack(int success, const std::string& resContent);
 
+    // An advert event "type#state" (more pieces ignored) as two strict decimal 32-bit integers;
+    // nullopt for anything else.
+    static std::optional<std::pair<int, int>> ParseAdEvent(std::string_view parms);
+
 protected:
     void Awake() override;
     void OnDestroy() override;
+
+private:
+    Routine HttpRequestCo(std::string url, std::map<std::string, std::string> headers,
+                          std::string post, OnRequestCallback callback);
 };
+
+// The bridge's scene object: the behaviour and the source its music player uses. Made once, in a
+// scene before the home screen.
+GameObject& MakeSdkBridgeObject(Engine& engine);
 
 }  // namespace game

@@ -7,7 +7,9 @@
 
 namespace game {
 
-// Music, one-shot effects and the looping low-time warning of a scene.
+// Music, one-shot effects and the looping low-time warning of a scene. Its three sources are
+// components of its own object. The static operations do nothing while no scene has one (the
+// name lookups log it).
 class SoundManager : public Behaviour {
 public:
     static SoundManager* instance;
@@ -40,6 +42,12 @@ protected:
     void OnDestroy() override;
 
 private:
+    // Music is restarted with the clip; every other source plays a one-shot scaled by SoundVolume.
+    void PlaySound(const ClipPtr& clip, AudioSource* source);
+    void PlaySound(const ClipPtr& clip, AudioSource* source, float volume);
+    // The first clip of `pool` named `name` (exact text), routed as above.
+    void PlaySound(const std::string& name, const std::vector<ClipPtr>& pool, AudioSource* source);
+
     AudioSource* musicAudio = nullptr;
     AudioSource* soundFx = nullptr;
     AudioSource* timerOutSource = nullptr;

@@ -1,0 +1,212 @@
+// The board's hot paths on the worst boards we can build: the pick-mode link search, the
+// dead-board walk (every tile's hint search, nothing linkable) and the reshuffle of a dead board.
+// Worst = the layout, among many sparse ones, whose walk casts the most rays.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "game/board/board_fixture.h"
+
+namespace {
+
+using namespace board_test;
+
+// A settled board of cols x rows whose cells can be emptied and refilled at will: an empty cell's
+// tile is off the list and its collider off, as a removed tile's is.
+class SparseBoard {
+public:
+    SparseBoard(int cols, int rows)
+        : world_(BoardSetup{.rows = rows, .cols = cols, .cell = cols > 16 ? 40.0f : 79.0f}),
+          cols_(cols),
+          rows_(rows) {
+        world_.Settle();
+        all_ = world_.board->onetItems;
+    }
+
+    // ids[k] < 0 leaves cell k empty; the others get that picture number.
+    void Use(const std::vector<int>& ids) {
+        auto& list = world_.board->onetItems;
+        list.clear();
+        for (size_t k = 0; k < all_.size(); ++k) {
+            OnetItem* t = all_[k];
+            bool on = ids[k] >= 0;
+            t->gameObject().GetComponent<BoxCollider2D>()->SetEnabled(on);
+            if (!on) continue;
+            t->Init(sprites::Picture(ids[k] % sprites::kPictureCount), ids[k], false, false);
+            list.push_back(t);
+        }
+        world_.board->startItem = nullptr;
+    }
+
+    uint64_t WalkRays() {
+        uint64_t before = OnetItem::raysCast;
+        world_.board->FindLinkablePair();
+        return OnetItem::raysCast - before;
+    }
+
+    // Among random sparse layouts with every picture different (so nothing links and every
+    // search runs to its end), the one whose walk casts the most rays.
+    std::vector<int> WorstDeadLayout() {
+        std::vector<int> best;
+        uint64_t bestRays = 0;
+        const int cells = cols_ * rows_;
+        for (int percent : {3, 5, 8, 10, 12, 15, 20, 25, 30, 40}) {
+            for (int seed = 0; seed < 4; ++seed) {
+                Random::InitState(static_cast<uint64_t>(1000 * percent + seed));
+                std::vector<int> ids(static_cast<size_t>(cells), -1);
+                int next = 0;
+                for (int k = 0; k < cells; ++k)
+                    if (Random::Range(0, 100) < percent) ids[static_cast<size_t>(k)] = next++;
+                Use(ids);
+                uint64_t rays = WalkRays();
+                if (rays > bestRays) {
+                    bestRays = rays;
+                    best = ids;
+                }
+            }
+        }
+        Use(best);
+        return best;
+    }
+
+    BoardWorld& world() { return world_; }
+    OnetItem* At(int r, int c) const { return all_[static_cast<size_t>(r * cols_ + c)]; }
+    int cols() const { return cols_; }
+    int rows() const { return rows_; }
+
+private:
+    BoardWorld world_;
+    std::vector<OnetItem*> all_;
+    int cols_, rows_;
+};
+
+void WalkBench(benchmark::State& state, int cols, int rows) {
+    SparseBoard board(cols, rows);
+    board.WorstDeadLayout();
+    uint64_t rays = board.WalkRays();
+    size_t tiles = board.world().board->onetItems.size();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(board.world().board->FindLinkablePair());
+    state.counters["rays"] = static_cast<double>(rays);
+    state.counters["tiles"] = static_cast<double>(tiles);
+    state.counters["s_per_ray"] = benchmark::Counter(
+        static_cast<double>(rays),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The dead-board check one second after a link, on the worst dead 16 x 9 board.
+void BM_DeadBoardWalk_Large(benchmark::State& state) {
+    WalkBench(state, 16, 9);
+}
+BENCHMARK(BM_DeadBoardWalk_Large)->Unit(benchmark::kMicrosecond);
+
+// How the walk grows on custom boards, up to 40 x 24.
+void BM_DeadBoardWalk_Custom(benchmark::State& state) {
+    WalkBench(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+}
+BENCHMARK(BM_DeadBoardWalk_Custom)
+    ->Args({12, 7})
+    ->Args({16, 9})
+    ->Args({24, 14})
+    ->Args({32, 18})
+    ->Args({40, 24})
+    ->Unit(benchmark::kMicrosecond);
+
+// A failing pick-mode search: the start tile is walled in by four tiles, the tapped tile stands
+// in open board, so every first corner and every second corner is tried. The tapped tile's cell
+// is the one whose search casts the most rays.
+void BM_PickSearch_Large(benchmark::State& state) {
+    SparseBoard board(16, 9);
+    std::vector<int> ids(16 * 9, -1);
+    auto cell = [&](int r, int c) -> int& { return ids[static_cast<size_t>(r * 16 + c)]; };
+    const int sr = 1, sc = 1;
+    cell(sr, sc) = 0;
+    cell(sr - 1, sc) = 1;
+    cell(sr + 1, sc) = 2;
+    cell(sr, sc - 1) = 3;
+    cell(sr, sc + 1) = 4;
+    HandleGameplay& b = *board.world().board;
+    OnetItem* best = nullptr;
+    uint64_t bestRays = 0;
+    for (int r = 0; r < 9; ++r)
+        for (int c = 0; c < 16; ++c) {
+            if (cell(r, c) >= 0) continue;
+            std::vector<int> trial = ids;
+            trial[static_cast<size_t>(r * 16 + c)] = 0;
+            board.Use(trial);
+            b.startItem = board.At(sr, sc);
+            uint64_t before = OnetItem::raysCast;
+            board.At(r, c)->CheckCollide();
+            if (OnetItem::raysCast - before > bestRays) {
+                bestRays = OnetItem::raysCast - before;
+                best = board.At(r, c);
+                ids = trial;
+                ids[static_cast<size_t>(r * 16 + c)] = -1;
+            }
+        }
+    std::vector<int> final = ids;
+    for (int r = 0; r < 9; ++r)
+        for (int c = 0; c < 16; ++c)
+            if (board.At(r, c) == best) final[static_cast<size_t>(r * 16 + c)] = 0;
+    board.Use(final);
+    OnetItem* start = board.At(sr, sc);
+    for (auto _ : state) {
+        b.startItem = start;
+        best->CheckCollide();
+    }
+    state.counters["rays"] = static_cast<double>(bestRays);
+}
+BENCHMARK(BM_PickSearch_Large)->Unit(benchmark::kMicrosecond);
+
+// Swap() on the worst dead 16 x 9 board: every picture different, so one reshuffle pass and its
+// walk, then it stops.
+void BM_Swap_NoSharedPicture_Large(benchmark::State& state) {
+    SparseBoard board(16, 9);
+    board.WorstDeadLayout();
+    for (auto _ : state)
+        board.world().board->Swap();
+}
+BENCHMARK(BM_Swap_NoSharedPicture_Large)->Unit(benchmark::kMicrosecond);
+
+// Swap() on a dead 16 x 9 board that holds pairs: the worst dead layout with its pictures paired
+// up, set back before every call, reshuffled until some pair links.
+void BM_Swap_DeadPairs_Large(benchmark::State& state) {
+    SparseBoard board(16, 9);
+    std::vector<int> ids = board.WorstDeadLayout();
+    // Give pairs of tiles one picture wherever the board stays dead with it.
+    std::vector<size_t> on;
+    for (size_t k = 0; k < ids.size(); ++k)
+        if (ids[k] >= 0) on.push_back(k);
+    std::vector<bool> paired(on.size(), false);
+    for (size_t a = 0; a < on.size(); ++a) {
+        if (paired[a]) continue;
+        for (size_t b = a + 1; b < on.size(); ++b) {
+            if (paired[b]) continue;
+            std::vector<int> trial = ids;
+            trial[on[b]] = ids[on[a]];
+            board.Use(trial);
+            if (board.world().board->FindLinkablePair()) continue;
+            ids = trial;
+            paired[a] = paired[b] = true;
+            break;
+        }
+    }
+    board.Use(ids);
+    int pairs = 0;
+    for (bool p : paired)
+        pairs += p ? 1 : 0;
+    state.counters["paired_tiles"] = pairs;
+    const bool dead = !board.world().board->FindLinkablePair();
+    for (auto _ : state) {
+        state.PauseTiming();
+        board.Use(ids);
+        state.ResumeTiming();
+        board.world().board->Swap();
+    }
+    state.counters["dead_at_start"] = dead ? 1 : 0;
+}
+BENCHMARK(BM_Swap_DeadPairs_Large)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,176 @@
+#include <array>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/platform/dialog.h"
+#include "game/rules/global_value.h"
+#include "game/scenes/level_data.h"
+#include "game/scenes/scene_names.h"
+#include "game/scenes/scenes.h"
+#include "game/scenes/ui_kit.h"
+#include "game/screens/home_menu.h"
+#include "game/screens/loading.h"
+#include "game/screens/reset.h"
+#include "game/services/audio_synth.h"
+#include "game/services/sound_manager.h"
+#include "game/visuals/audo_rotate.h"
+#include "game/visuals/auto_ui_size.h"
+#include "game/visuals/bg.h"
+
+namespace game {
+namespace {
+
+using namespace ui;
+
+// The reached level under each mode button; refreshed after a reset.
+struct ProgressLabels {
+    std::vector<std::pair<Ref<Text>, std::string>> labels;  // text, mode name
+    void Refresh() const {
+        for (const auto& [text, name] : labels)
+            if (Text* t = text.Get()) t->text = "Level " + std::to_string(GlobalValue::Reach(name));
+    }
+};
+
+void BuildBackground(Engine& e) {
+    GameObject& canvas = CreateCanvas(e, "Background", -10);
+    BG& bg = canvas.AddComponent<BG>();
+    for (int n = 0; n < 3; ++n) {
+        Image& img =
+            Box(e, "Background" + std::to_string(n), canvas.transform(), {0, 0},
+                {kReferenceWidth, kReferenceHeight}, sprites::Background(n), palette::kWhite);
+        img.gameObject().AddComponent<AutoUiSize>();
+        bg.backGround.push_back(&img);
+    }
+}
+
+// A panel of three mode buttons over a shaded backdrop, closed by its own button.
+GameObject& ModePanel(Engine& e, Transform& parent, const char* name, const char* title,
+                      const char* closeName, const std::array<const char*, 3>& buttons,
+                      const std::array<const char*, 3>& captions,
+                      const std::array<const char*, 3>& objects,
+                      const std::array<void (HomeMenu::*)(), 3>& opens, HomeMenu* menu,
+                      ProgressLabels& progress) {
+    Modal m = MakeModal(e, name, parent, {1100, 620}, title);
+    const Color colors[3] = {palette::kTeal, palette::kBlue, palette::kPurple};
+    const LevelData& data = CurrentLevelData();
+    for (int k = 0; k < 3; ++k) {
+        float x = -340.0f + 340.0f * static_cast<float>(k);
+        Button& b = MakeButton(e, buttons[static_cast<size_t>(k)], *m.card, {x, 20}, {300, 260},
+                               colors[k], captions[static_cast<size_t>(k)],
+                               Call(menu, opens[static_cast<size_t>(k)]), 44);
+        if (const ModeData* mode = data.Find(objects[static_cast<size_t>(k)])) {
+            Text& t = Label(e, std::string(buttons[static_cast<size_t>(k)]) + "Progress",
+                            b.transform(), {0, -80}, {280, 50}, "", 30, palette::kWhite);
+            progress.labels.emplace_back(&t, mode->GameModeName);
+        }
+    }
+    GameObject* panel = m.root;
+    MakeButton(e, closeName, *m.card, {0, -240}, {260, 90}, palette::kGrey, "Back",
+               [ref = Ref<GameObject>(panel)] {
+                   if (GameObject* p = ref.Get()) p->SetActive(false);
+               });
+    return *panel;
+}
+
+}  // namespace
+
+// The home screen: the six modes in two panels, the switches, the store links and the reset.
+void BuildHomeScene(Engine& e) {
+    GameObject& soundObj = e.CreateObject(names::kSoundManager);
+    ConfigureSoundManager(soundObj.AddComponent<SoundManager>());
+    BuildBackground(e);
+
+    GameObject& canvas = CreateCanvas(e, "HomeCanvas", 10);
+    Transform& root = canvas.transform();
+    GameObject& menuObj = Node(e, names::kHomeMenu, root, {0, 0}, {0, 0});
+    HomeMenu& menu = menuObj.AddComponent<HomeMenu>();
+    Reset& reset = menuObj.AddComponent<Reset>();
+    auto progress = std::make_shared<ProgressLabels>();
+
+    GameObject& main = Node(e, names::kHomeUI, root, {0, 0}, {kReferenceWidth, kReferenceHeight});
+    Transform& mt = main.transform();
+    Label(e, "Title", mt, {0, 300}, {1400, 170}, "Pair Lane", 136, palette::kWhite, true);
+    Label(e, "Subtitle", mt, {0, 190}, {1400, 60}, "Link the matching tiles", 40, palette::kWhite);
+
+    // Made after the main panel, so they lie over it.
+    GameObject& classic = ModePanel(
+        e, root, names::kClassicPanel, "Classic", names::kClassicCloseButton,
+        {names::kModeClassicEasy, names::kModeClassicMedium, names::kModeClassicHard},
+        {"Easy", "Medium", "Hard"}, {"_ClassicEasy", "_ClassicMedium", "_ClassicHard"},
+        {&HomeMenu::OpenClassicEasy, &HomeMenu::OpenClassicMedium, &HomeMenu::OpenClassicHard},
+        &menu, *progress);
+    GameObject& arcade =
+        ModePanel(e, root, names::kArcadePanel, "Arcade", names::kArcadeCloseButton,
+                  {names::kModeNoMistake, names::kModeExplosion, names::kModeTimeChallenge},
+                  {"No Mistake", "Explosion", "Time Rush"},
+                  {"ArcadeNoMistake", "ArcadeExplosion", "ArcadeTimeChallenge"},
+                  {&HomeMenu::OpenArcadeNoMistake, &HomeMenu::OpenArcadeExplosion,
+                   &HomeMenu::OpenArcadeTimeChallenge},
+                  &menu, *progress);
+    progress->Refresh();
+
+    auto showPanel = [](GameObject& panel) {
+        return [ref = Ref<GameObject>(&panel)] {
+            if (GameObject* p = ref.Get()) p->SetActive(true);
+        };
+    };
+    MakeButton(e, names::kClassicButton, mt, {-230, -10}, {400, 170}, palette::kBlue, "CLASSIC",
+               showPanel(classic), 56);
+    MakeButton(e, names::kArcadeButton, mt, {230, -10}, {400, 170}, palette::kOrange, "ARCADE",
+               showPanel(arcade), 56);
+
+    const float y = -290;
+    Button& music = MakeButton(e, names::kMusicButton, mt, {-425, y}, {130, 130}, palette::kTeal,
+                               "", Call(&menu, &HomeMenu::TurnMusic));
+    Button& sound = MakeButton(e, names::kSoundButton, mt, {-265, y}, {130, 130}, palette::kTeal,
+                               "", Call(&menu, &HomeMenu::TurnSound));
+    menu.Music = &Icon(e, names::kMusicIcon, music.transform(), {0, 0}, 80, sprites::kMusicOn);
+    menu.Sound = &Icon(e, names::kSoundIcon, sound.transform(), {0, 0}, 80, sprites::kSoundOn);
+    menu.musicOn = sprites::kMusicOn;
+    menu.musicOff = sprites::kMusicOff;
+    menu.soundOn = sprites::kSoundOn;
+    menu.soundOff = sprites::kSoundOff;
+    MakeButton(e, names::kRateButton, mt, {-70, y}, {200, 130}, palette::kPurple, "Rate",
+               Call(&menu, &HomeMenu::RateGame), 36);
+    Button& more = MakeButton(e, names::kMoreGameButton, mt, {170, y}, {220, 130}, palette::kPurple,
+                              "More games", Call(&menu, &HomeMenu::MoreGame), 32);
+    menu.btnMoreGame = &more.gameObject();
+    menu.moreGameText =
+        ui::FindChild(more.gameObject(), std::string(names::kMoreGameButton) + "Label")
+            ->GetComponent<Text>();
+    // The wipe itself asks nothing; the button asks first.
+    MakeButton(
+        e, names::kResetButton, mt, {400, y}, {180, 130}, palette::kRed, "Reset",
+        [ref = Ref<Reset>(&reset), progress] {
+            Dialog::Show("Reset all progress?\nLevels, scores and coins of every mode are lost.",
+                         {{"Reset",
+                           [ref, progress] {
+                               if (Reset* r = ref.Get()) r->ResetAll();
+                               progress->Refresh();
+                           }},
+                          {"Cancel", {}}},
+                         true);
+        },
+        36);
+
+    GameObject& loading =
+        Box(e, names::kHomeLoading, root, {0, 0}, {kReferenceWidth, kReferenceHeight},
+            sprites::kWhite, palette::kNight, true)
+            .gameObject();
+    Image& spinner = Icon(e, "Spinner", loading.transform(), {0, 40}, 100, sprites::kRing);
+    spinner.gameObject().AddComponent<AudoRotate>().speed = -240;
+    Text& caption = Label(e, "LoadingCaption", loading.transform(), {0, -80}, {600, 70},
+                          kLoadingCaptions[0], 44);
+    Loading& anim = caption.gameObject().AddComponent<Loading>();
+    anim.text = &caption;
+    anim.time = 0.3f;
+
+    menu.UI = &main;
+    menu.Classic = &classic;
+    menu.Arcade = &arcade;
+    menu.Loading = &loading;
+}
+
+}  // namespace game

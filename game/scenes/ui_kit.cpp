@@ -1,0 +1,76 @@
+#include "game/scenes/ui_kit.h"
+
+namespace game::ui {
+
+GameObject& Node(Engine& e, const std::string& name, Transform& parent, Vec2 pos, Vec2 size) {
+    GameObject& go = e.CreateUiObject(name, &parent, size);
+    go.transform().SetLocalPosition({pos.x, pos.y, 0});
+    return go;
+}
+
+Image& Box(Engine& e, const std::string& name, Transform& parent, Vec2 pos, Vec2 size,
+           const Sprite& sprite, Color color, bool raycast) {
+    Image& img = Node(e, name, parent, pos, size).AddComponent<Image>();
+    img.sprite = sprite;
+    img.color = color;
+    img.raycastTarget = raycast;
+    return img;
+}
+
+Text& Label(Engine& e, const std::string& name, Transform& parent, Vec2 pos, Vec2 size,
+            const std::string& text, int fontSize, Color color, bool bold, TextAlign align) {
+    Text& t = Node(e, name, parent, pos, size).AddComponent<Text>();
+    t.text = text;
+    t.fontSize = fontSize;
+    t.color = color;
+    t.bold = bold;
+    t.alignment = align;
+    return t;
+}
+
+Button& MakeButton(Engine& e, const std::string& name, Transform& parent, Vec2 pos, Vec2 size,
+                   Color color, const std::string& caption, std::function<void()> onClick,
+                   int fontSize) {
+    Image& img = Box(e, name, parent, pos, size, sprites::kButton, color, true);
+    Button& b = img.gameObject().AddComponent<Button>();
+    if (onClick) b.AddListener(std::move(onClick));
+    if (!caption.empty())
+        Label(e, name + "Label", img.transform(), {0, 0}, size, caption, fontSize, palette::kWhite,
+              true);
+    return b;
+}
+
+Image& Icon(Engine& e, const std::string& name, Transform& parent, Vec2 pos, float size,
+            const Sprite& sprite, Color color) {
+    return Box(e, name, parent, pos, {size, size}, sprite, color, false);
+}
+
+Modal MakeModal(Engine& e, const std::string& name, Transform& parent, Vec2 cardSize,
+                const std::string& title, Color backdrop) {
+    Image& shade = Box(e, name, parent, {0, 0}, {kReferenceWidth, kReferenceHeight},
+                       sprites::kWhite, backdrop, true);
+    Image& card =
+        Box(e, "Card", shade.transform(), {0, 0}, cardSize, sprites::kPanel, palette::kPaper, true);
+    if (!title.empty())
+        Label(e, "Title", card.transform(), {0, cardSize.y / 2 - 70}, {cardSize.x - 60, 80}, title,
+              56, palette::kInk, true);
+    return {&shade.gameObject(), &card.transform()};
+}
+
+GameObject& FillBar(Engine& e, const std::string& name, Transform& parent, Vec2 pos, Vec2 size,
+                    Color back, Color fill) {
+    Box(e, name + "Back", parent, pos, size, sprites::kRound, back);
+    GameObject& pivot = Node(e, name, parent, {pos.x - size.x / 2, pos.y}, {0, size.y});
+    Box(e, name + "Fill", pivot.transform(), {size.x / 2, 0}, size, sprites::kRound, fill);
+    return pivot;
+}
+
+GameObject* FindChild(GameObject& root, const std::string& name) {
+    if (root.name == name) return &root;
+    Transform& t = root.transform();
+    for (int i = 0; i < t.ChildCount(); ++i)
+        if (GameObject* f = FindChild(t.GetChild(i).gameObject(), name)) return f;
+    return nullptr;
+}
+
+}  // namespace game::ui

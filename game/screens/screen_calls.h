@@ -1,0 +1,37 @@
+#pragma once
+
+#include "game/services/orvane_sdk_manager.h"
+#include "game/services/sound_manager.h"
+
+namespace game {
+
+// The button click of the screens; silent in a scene without a sound service.
+inline void PlayClick() {
+    if (SoundManager* sound = SoundManager::instance) SoundManager::PlaySfx(sound->soundClick);
+}
+
+// Advert requests of the screens go to the surviving bridge object, with no name and no callback.
+// Without a bridge (a scene started on its own) they are dropped.
+inline void RequestInterstitial() {
+    if (OrvaneSdkManager* sdk = OrvaneSdkManager::instance) sdk->showInsertAd("", nullptr);
+}
+inline void ShowBanner() {
+    if (OrvaneSdkManager* sdk = OrvaneSdkManager::instance) sdk->showBannerAd("", nullptr);
+}
+inline void HideBanner() {
+    if (OrvaneSdkManager* sdk = OrvaneSdkManager::instance) sdk->hideBannerAd("", nullptr);
+}
+
+// Music and effects volume through the scene's sound service, when it has one.
+inline void SetMusicVolume(float v) {
+    if (SoundManager::instance) SoundManager::MusicVolume(v);
+}
+inline void SetSoundVolume(float v) {
+    if (SoundManager::instance) SoundManager::SoundVolume(v);
+}
+
+inline void SetShown(GameObject* panel, bool shown) {
+    if (panel) panel->SetActive(shown);
+}
+
+}  // namespace game

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "game/common/types.h"
+#include "game/screens/coin_manage.h"
+#include "game/services/orvane_sdk_manager.h"
+
+namespace game {
+
+// One offer of a bonus for the running game (1 swaps, 2 hints, 3 time), bought with a rewarded
+// video or with coins; too few coins open an offer of a video that earns coins.
+class RewardAds : public Behaviour {
+public:
+    static constexpr int kPrice = 5;             // coins per purchase
+    static constexpr int kCoinVideoReward = 10;  // coins per watched coin video
+    static constexpr int kTimeBonus = 30;        // seconds
+    static constexpr const char* kCoinOfferMessage =
+        "您的金币不足，是否观看广告\n免费获取 10 金币?";
+    static constexpr const char* kCoinOfferButton = "观看广告";
+
+    int type = 1;
+    int liveReward = 3;
+    int HintReward = 1;
+    ClipPtr soundReward;
+    Ref<CoinManage> coinManage;
+
+    void ShowRewardVideo();
+    void bugItem();
+    void ShowNormalAd();
+
+private:
+    void ShowRewardedAd();
+    void FinishVideoADS(adFinishState state);
+    // The bonus of `type`; a video also marks the mode as helped by one (swaps and hints).
+    void Grant(bool afterVideo);
+    void OpenCoinOffer(int coins);
+    void WatchCoinVideo(int coins);
+};
+
+}  // namespace game

@@ -1,0 +1,9 @@
+#include "game/visuals/audo_rotate.h"
+
+namespace game {
+
+void AudoRotate::Update() {
+    transform().Rotate(speed * Time::deltaTime());
+}
+
+}  // namespace game

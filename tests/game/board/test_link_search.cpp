@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "board_fixture.h"
+
+namespace board_test {
+namespace {
+
+struct Cell {
+    int r, c;
+};
+
+void ExpectPath(const LayoutBoard& fx, const std::vector<Cell>& cells) {
+    const auto& points = fx.board->Points;
+    ASSERT_EQ(points.size(), cells.size());
+    const float tol = fx.board->distance2items * 1e-3f;
+    for (size_t k = 0; k < cells.size(); ++k) {
+        Vec2 want = fx.CellCentre(cells[k].r, cells[k].c);
+        EXPECT_NEAR(points[k].x, want.x, tol) << "point " << k;
+        EXPECT_NEAR(points[k].y, want.y, tol) << "point " << k;
+    }
+}
+
+// Pick mode: the first tap is the start tile S, the second T; the path runs from T to S.
+struct LinkCase {
+    std::string name;
+    std::vector<std::string> layout;
+    Cell first, second;
+    int numberLine;
+    std::vector<Cell> path;  // T, corners, S
+};
+
+class BoardPickLink : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(BoardPickLink, FindsThisPath) {
+    const LinkCase& lc = GetParam();
+    LayoutBoard fx(lc.layout);
+    fx.gm->Combo = 2;
+    fx.TapPair(lc.first.r, lc.first.c, lc.second.r, lc.second.c);
+    EXPECT_EQ(fx.board->numberLine, lc.numberLine);
+    ExpectPath(fx, lc.path);
+    EXPECT_FALSE(fx.At(lc.first.r, lc.first.c));
+    EXPECT_FALSE(fx.At(lc.second.r, lc.second.c));
+    EXPECT_FALSE(fx.board->startItem);
+    EXPECT_EQ(fx.gm->Combo, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, BoardPickLink,
+    testing::Values(
+        LinkCase{"Neighbours", {"AA"}, {0, 0}, {0, 1}, 1, {{0, 1}, {0, 0}}},
+        LinkCase{"AcrossEmptyCells", {"A..A"}, {0, 3}, {0, 0}, 1, {{0, 0}, {0, 3}}},
+        LinkCase{"DownAColumn", {"A", ".", "A"}, {0, 0}, {2, 0}, 1, {{2, 0}, {0, 0}}},
+        // Left is blocked, so the first segment goes up and turns at the nearest corner.
+        LinkCase{"LShape", {"A.", "BA"}, {0, 0}, {1, 1}, 2, {{1, 1}, {0, 1}, {0, 0}}},
+        LinkCase{
+            "ZInside", {"A.B", "C.D", "E.A"}, {0, 0}, {2, 2}, 3, {{2, 2}, {2, 1}, {0, 1}, {0, 0}}},
+        LinkCase{"UThroughTopLane", {"ABA"}, {0, 0}, {0, 2}, 3, {{0, 2}, {-1, 2}, {-1, 0}, {0, 0}}},
+        LinkCase{"UThroughBottomLane",
+                 {"CDE", "ABA"},
+                 {1, 0},
+                 {1, 2},
+                 3,
+                 {{1, 2}, {2, 2}, {2, 0}, {1, 0}}},
+        LinkCase{"UThroughSideLane",
+                 {"A", "B", "A"},
+                 {0, 0},
+                 {2, 0},
+                 3,
+                 {{2, 0}, {2, 1}, {0, 1}, {0, 0}}},
+        // A tile of the same picture in the way blocks the straight link; the lane is used.
+        LinkCase{"SamePictureBlocksInPickMode",
+                 {"AAA"},
+                 {0, 0},
+                 {0, 2},
+                 3,
+                 {{0, 2}, {-1, 2}, {-1, 0}, {0, 0}}}),
+    [](const testing::TestParamInfo<LinkCase>& info) { return info.param.name; });
+
+// Pairs that no path of at most three segments joins: a wrong pair, nothing removed.
+struct RefusedCase {
+    std::string name;
+    std::vector<std::string> layout;
+    Cell first, second;
+};
+
+class BoardPickRefused : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(BoardPickRefused, IsAWrongPair) {
+    const RefusedCase& rc = GetParam();
+    LayoutBoard fx(rc.layout);
+    fx.gm->Combo = 4;
+    size_t before = fx.board->onetItems.size();
+    fx.TapPair(rc.first.r, rc.first.c, rc.second.r, rc.second.c);
+    EXPECT_EQ(fx.board->onetItems.size(), before);
+    EXPECT_EQ(fx.gm->Combo, 0);
+    EXPECT_FALSE(fx.board->startItem);
+    for (Cell cell : {rc.first, rc.second}) {
+        OnetItem* t = fx.At(cell.r, cell.c);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->imageBox->sprite, t->normalSprite);
+        EXPECT_FALSE(t->pickedEffect->activeSelf());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, BoardPickRefused,
+    testing::Values(
+        // Every way out of both tiles is shut.
+        RefusedCase{"Walled", {"BCDEF", "GAHAI", "JKLMN"}, {1, 1}, {1, 3}},
+        RefusedCase{"SamePictureBetween", {"BCDEF", "GAAAH", "IJKLM"}, {1, 1}, {1, 3}},
+        // Four segments would be needed: out on the left, round the bottom, up the right.
+        RefusedCase{"FourSegments", {"ABC", "DEF", "GHA"}, {0, 0}, {2, 2}}),
+    [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+
+TEST(BoardHintSearch, MeetingASamePictureTileIsASuccess) {
+    LayoutBoard fx({"BCDEF", "GAAAH", "IJKLM"});
+    OnetItem* right = fx.At(1, 3);
+    EXPECT_TRUE(right->CheckHint(false));
+    EXPECT_EQ(right->lastPartner(), fx.At(1, 2));
+}
+
+TEST(BoardHintSearch, TurnsBeyondAnEarlierCornerThatLeadsNowhere) {
+    // From T the first segment runs right over (2,2) and (2,3). At (2,2) the way up has room
+    // (the pocket at (1,2)) but leads nowhere; at (2,3) the way down meets the partner.
+    LayoutBoard fx({"BCDEFG",  //
+                    "HI.JKL",  //
+                    "NA..OP",  //
+                    "QRS.UV",  //
+                    "WXYAZM"});
+    OnetItem* t = fx.At(2, 1);
+    EXPECT_TRUE(t->CheckHint(false));
+    EXPECT_EQ(t->lastPartner(), fx.At(4, 3));
+    ASSERT_FALSE(t->searchTries().empty());
+    EXPECT_EQ(t->searchTries().front(), (Vec2{1, 0}));
+
+    fx.board->CheckHint();
+    EXPECT_EQ(fx.board->hint1.Get(), t);
+    EXPECT_EQ(fx.board->hint2.Get(), fx.At(4, 3));
+}
+
+TEST(BoardHintSearch, CheckWithoutSearchMarksNothing) {
+    LayoutBoard fx({"AB", "BA"});
+    fx.Frames(5);
+    std::vector<std::string> states;
+    for (OnetItem* t : fx.board->onetItems)
+        states.push_back(t->anim()->currentState());
+    for (OnetItem* t : fx.board->onetItems)
+        t->CheckHint(false);
+    EXPECT_FALSE(fx.board->hint1);
+    EXPECT_FALSE(fx.board->hint2);
+    fx.Frames(1);
+    for (size_t k = 0; k < states.size(); ++k)
+        EXPECT_EQ(fx.board->onetItems[k]->anim()->currentState(), states[k]);
+}
+
+TEST(BoardPickSearch, StraightAboveWithEveryCellTakenTriesUpRightLeftNeverDown) {
+    LayoutBoard fx({"XYZ",  //
+                    "WAV",  //
+                    "UBT",  //
+                    "RCQ",  //
+                    "OAP"});
+    std::vector<Vec2> fromT;
+    const Vec2 t = fx.At(4, 1)->Centre();
+    OnetItem::rayObserver = [&](Vec2 origin, Vec2 direction) {
+        if (origin == t) fromT.push_back(direction);
+    };
+    fx.TapPair(1, 1, 4, 1);
+    OnetItem* second = fx.At(4, 1);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->searchTries(), (std::vector<Vec2>{{0, 1}, {1, 0}, {-1, 0}}));
+    EXPECT_EQ(fromT, (std::vector<Vec2>{{0, 1}, {1, 0}, {-1, 0}}));
+    EXPECT_EQ(fx.board->onetItems.size(), 15u);
+}
+
+TEST(BoardSearch, NeverLooksBeyondTheLaneAroundTheBoard) {
+    // Sparse boards: every search runs long rows of empty cells up to the edges.
+    LayoutBoard fx({"A...B.", "..C...", "D....A", "...B..", "C....D"});
+    const Vec2 lo = fx.CellCentre(4, 0), hi = fx.CellCentre(0, 5);
+    const float d = fx.board->distance2items, tol = d * 1e-3f;
+    int outside = 0, rays = 0;
+    OnetItem::rayObserver = [&](Vec2 o, Vec2) {
+        ++rays;
+        if (o.x < lo.x - d - tol || o.x > hi.x + d + tol || o.y < lo.y - d - tol ||
+            o.y > hi.y + d + tol)
+            ++outside;
+    };
+    for (OnetItem* t : fx.board->onetItems)
+        t->CheckHint(false);
+    fx.TapPair(0, 0, 2, 5);
+    EXPECT_GT(rays, 100);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST(BoardSearch, LegsLongerThanTwentyCellsAreNotFollowed) {
+    // 40 x 24: an L whose legs are 35 and 21 cells long; the corner lies beyond the 20-cell
+    // reach of the first segment, so the pair cannot be linked.
+    {
+        std::vector<std::string> layout(24, std::string(40, '.'));
+        layout[2][2] = 'A';
+        layout[23][37] = 'A';
+        LayoutBoard fx(layout, BoardSetup{.cell = 20});
+        EXPECT_FALSE(fx.At(23, 37)->CheckHint(false));
+        EXPECT_FALSE(fx.At(2, 2)->CheckHint(false));
+        EXPECT_FALSE(fx.board->FindLinkablePair());
+    }
+    // Within reach the same L is found.
+    LayoutBoard near({"A.........", "..........", ".........A"});
+    EXPECT_TRUE(near.At(2, 9)->CheckHint(false));
+}
+
+TEST(BoardLink, LockedAndUnlockedOpensTheLockAndRemovesTheOther) {
+    LayoutBoard fx({"aA.A"});
+    fx.TapPair(0, 0, 0, 1);
+    OnetItem* opened = fx.At(0, 0);
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(opened->isLocked());
+    EXPECT_FALSE(fx.At(0, 1));
+    EXPECT_TRUE(fx.engine.Find("UnlockFX"));
+    EXPECT_EQ(fx.board->onetItems.size(), 2u);
+    EXPECT_EQ(fx.gm->Combo, 1);
+    // Once open it links like any tile.
+    fx.TapPair(0, 3, 0, 0);
+    EXPECT_FALSE(fx.At(0, 0));
+    EXPECT_TRUE(fx.board->onetItems.empty());
+    EXPECT_EQ(fx.board->reports().success, 1);
+}
+
+TEST(BoardLink, TwoLockedTilesBothOpenAndStay) {
+    LayoutBoard fx({"aa"});
+    fx.gm->Score = 0;
+    fx.TapPair(0, 0, 0, 1);
+    ASSERT_EQ(fx.board->onetItems.size(), 2u);
+    EXPECT_FALSE(fx.At(0, 0)->isLocked());
+    EXPECT_FALSE(fx.At(0, 1)->isLocked());
+    EXPECT_EQ(fx.board->numberLine, 1);
+    EXPECT_EQ(fx.gm->Combo, 1);
+    EXPECT_FALSE(fx.board->startItem);
+}
+
+}  // namespace
+}  // namespace board_test

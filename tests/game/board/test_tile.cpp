@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "board_fixture.h"
+
+namespace board_test {
+namespace {
+
+bool LooksPicked(const OnetItem& t) {
+    return t.imageBox->sprite == t.pickedSprite && t.pickedEffect->activeSelf() &&
+           t.anim()->GetBool("ispicked");
+}
+bool LooksNormal(const OnetItem& t) {
+    return t.imageBox->sprite == t.normalSprite && !t.pickedEffect->activeSelf() &&
+           !t.anim()->GetBool("ispicked");
+}
+
+TEST(BoardPick, FirstTapMakesTheStartTile) {
+    LayoutBoard fx({"AB", "BA"});
+    fx.Tap(0, 0);
+    OnetItem* t = fx.At(0, 0);
+    EXPECT_EQ(fx.board->startItem.Get(), t);
+    EXPECT_TRUE(LooksPicked(*t));
+    EXPECT_EQ(t->pickedSprite, sprites::kTilePicked);
+}
+
+// Every rejected second tap: no start tile left, both tiles back to normal, combo broken.
+struct WrongCase {
+    std::string name;
+    std::vector<std::string> layout;
+    int r1, c1, r2, c2;
+};
+
+class BoardWrongPair : public testing::TestWithParam<WrongCase> {};
+
+TEST_P(BoardWrongPair, BreaksTheComboAndPutsBothDown) {
+    const WrongCase& wc = GetParam();
+    LayoutBoard fx(wc.layout);
+    fx.gm->Combo = 3;
+    fx.TapPair(wc.r1, wc.c1, wc.r2, wc.c2);
+    EXPECT_FALSE(fx.board->startItem);
+    EXPECT_EQ(fx.gm->Combo, 0);
+    EXPECT_TRUE(LooksNormal(*fx.At(wc.r1, wc.c1)));
+    EXPECT_TRUE(LooksNormal(*fx.At(wc.r2, wc.c2)));
+    EXPECT_EQ(fx.board->onetItems.size(), 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Taps, BoardWrongPair,
+                         testing::Values(WrongCase{"SameTileTwice", {"AB", "BA"}, 0, 0, 0, 0},
+                                         WrongCase{"OtherPicture", {"AB", "BA"}, 0, 0, 0, 1},
+                                         WrongCase{"SamePictureNoPath", {"AB", "BA"}, 0, 0, 1, 1}),
+                         [](const testing::TestParamInfo<WrongCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST(BoardPick, ALinkLeavesNoStartTile) {
+    LayoutBoard fx({"AAB", "CCB"});
+    fx.TapPair(0, 0, 0, 1);
+    EXPECT_FALSE(fx.board->startItem);
+    EXPECT_EQ(fx.board->onetItems.size(), 4u);
+}
+
+TEST(BoardPick, ATileOnItsWayOutCannotBeLinkedAgain) {
+    LayoutBoard fx({"AA.A"});
+    fx.TapPair(0, 0, 0, 1);
+    ASSERT_EQ(fx.board->onetItems.size(), 1u);
+    // The tile at (0,1) is still playing its removal; tapping it and the last A does nothing.
+    fx.Tap(0, 1);
+    EXPECT_FALSE(fx.board->startItem);
+    fx.Tap(0, 3);
+    fx.Tap(0, 1);
+    EXPECT_EQ(fx.board->onetItems.size(), 1u);
+    EXPECT_EQ(fx.board->reports().success, 0);
+}
+
+TEST(BoardTile, InitShowsExactlyTheMarkersAsked) {
+    LayoutBoard fx({"AB"});
+    OnetItem* t = fx.At(0, 0);
+    t->Init(sprites::Picture(3), 3, true, true);
+    EXPECT_TRUE(t->isLocked());
+    EXPECT_TRUE(t->isExplosion());
+    EXPECT_EQ(t->itemImage->sprite, sprites::Picture(3));
+    t->Init(sprites::Picture(4), 4, false, false);
+    EXPECT_FALSE(t->lockedObj->activeSelf());
+    EXPECT_FALSE(t->explosionObject->activeSelf());
+    EXPECT_EQ(t->ID, 4);
+    EXPECT_EQ(t->spriteX, sprites::Picture(4));
+}
+
+TEST(BoardTile, RemovalPlaysOutAndTheTileIsGone) {
+    LayoutBoard fx({"AABB"});
+    Ref<OnetItem> t = fx.At(0, 1);
+    fx.TapPair(0, 0, 0, 1);
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(t->isRemoved());
+    EXPECT_FALSE(t->enabled());
+    EXPECT_FALSE(t->gameObject().GetComponent<BoxCollider2D>()->enabled());
+    EXPECT_TRUE(t->correctEffect->activeSelf());
+    fx.Frames(1);
+    EXPECT_EQ(t->anim()->currentState(), "correct");
+    fx.Seconds(1);
+    EXPECT_FALSE(t);
+}
+
+TEST(BoardTile, AHintOnTheRemovedPairItselfIsLeftAsItIs) {
+    LayoutBoard fx({"AABB"});
+    fx.board->CheckHint();
+    ASSERT_EQ(fx.board->hint1.Get(), fx.At(0, 0));
+    Ref<OnetItem> h1 = fx.board->hint1, h2 = fx.board->hint2;
+    fx.TapPair(0, 0, 0, 1);
+    fx.Seconds(1);
+    EXPECT_FALSE(h1);  // both gone, and nothing cleared the references on their way out
+    EXPECT_TRUE(fx.board->hint1 == h1 && fx.board->hint2 == h2);
+}
+
+TEST(BoardTile, HintOnAnotherPairIsResetWhenARemovedTileFinishes) {
+    LayoutBoard fx({"AABB"});
+    OnetItem* b1 = fx.At(0, 2);
+    OnetItem* b2 = fx.At(0, 3);
+    fx.board->hint1 = b1;
+    fx.board->hint2 = b2;
+    b1->SetHint();
+    b2->SetHint();
+    fx.Frames(1);
+    fx.TapPair(0, 0, 0, 1);
+    fx.Seconds(1);
+    EXPECT_FALSE(fx.board->hint1);
+    EXPECT_FALSE(fx.board->hint2);
+    EXPECT_EQ(b1->anim()->currentState(), "idle");
+    EXPECT_EQ(b2->anim()->currentState(), "idle");
+}
+
+TEST(BoardTile, MoveNewPositionGlidesThere) {
+    LayoutBoard fx({"AB"});
+    OnetItem* t = fx.At(0, 0);
+    Vec3 target = t->transform().position() + Vec3{1, 0.5f, 0};
+    t->MoveNewPosition(target);
+    fx.Seconds(1);
+    EXPECT_EQ(t->transform().position(), target);
+}
+
+}  // namespace
+}  // namespace board_test

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include "game/desktop/desktop_platform.h"
+#include "game/services/reward_ads.h"
+#include "services_fixture.h"
+
+namespace game {
+namespace {
+
+using desktop::AdTiming;
+using desktop::DesktopPlatform;
+using desktop::DesktopSettings;
+using testing_support::kFrame;
+
+class DesktopPlatformTest : public testing_support::ServicesTest {
+protected:
+    DesktopPlatform& Install(AdTiming timing, bool startup = false) {
+        DesktopSettings s;
+        s.adTiming = timing;
+        s.startupMessages = startup;
+        return desktop::InstallDesktopPlatform(engine, s);
+    }
+    // A bridge whose reward slot records every state it is sent.
+    OrvaneSdkManager& BridgeRecordingRewards() {
+        OrvaneSdkManager& sdk = MakeBridge();
+        engine.Step(kFrame);
+        sdk.showRewardAd("", [this](adFinishState s) { states.push_back(static_cast<int>(s)); });
+        return sdk;
+    }
+    static bool Tap(Button* b) {
+        if (!b) return false;
+        return ClickUi(Engine::Current(), b->transform().position().xy()) == b;
+    }
+
+    std::vector<int> states;
+};
+
+TEST_F(DesktopPlatformTest, InstantVideoReportsTheWholeFlowAndClosesItself) {
+    DesktopPlatform& platform = Install(AdTiming::instant);
+    BridgeRecordingRewards();
+    EXPECT_TRUE(platform.videoShowing());
+    engine.Run(0.2);
+    EXPECT_EQ(states, (std::vector<int>{5, 4, 6, 7, 3}));
+    EXPECT_FALSE(platform.videoShowing());
+    EXPECT_EQ(platform.calls().front(), (DesktopPlatform::Call{"showRewardAd", {""}}));
+}
+
+TEST_F(DesktopPlatformTest, NormalVideoCountsDownInUnscaledTimeAndRewardsOnce) {
+    DesktopPlatform& platform = Install(AdTiming::normal);
+    MakeBridge();
+    GameManager& gm = MakeGameManager("Classic");
+    gm.SwapLeft = 0;
+    RewardAds* offer = nullptr;
+    engine.Build([&] { offer = &engine.CreateObject("Offer").AddComponent<RewardAds>(); });
+    engine.Step(kFrame);
+    engine.SetTimeScale(0);  // the game is paused behind the offer
+
+    offer->ShowRewardVideo();
+    ASSERT_TRUE(platform.videoShowing());
+    ASSERT_NE(platform.videoCountdownText(), nullptr);
+    EXPECT_EQ(platform.videoCountdownText()->text, "广告剩余 5 秒");
+    engine.Run(4.5);
+    EXPECT_EQ(platform.videoCountdownText()->text, "广告剩余 1 秒");
+    EXPECT_EQ(gm.SwapLeft, 0);
+    engine.Run(1);
+    EXPECT_TRUE(platform.videoCompleted());
+    EXPECT_EQ(gm.SwapLeft, 3);
+    EXPECT_TRUE(platform.videoShowing());  // the player closes it
+
+    EXPECT_TRUE(Tap(platform.videoCloseButton()));
+    engine.Run(0.2);
+    EXPECT_FALSE(platform.videoShowing());
+    EXPECT_EQ(gm.SwapLeft, 3);
+    EXPECT_EQ(platform.CallCount("hideBannerAd"), 1);
+}
+
+TEST_F(DesktopPlatformTest, ClosingEarlyIsASkipThatEarnsNothing) {
+    DesktopPlatform& platform = Install(AdTiming::never);
+    BridgeRecordingRewards();
+    engine.Run(30);
+    EXPECT_TRUE(platform.videoShowing());
+    EXPECT_TRUE(platform.Back());
+    engine.Run(0.2);
+    EXPECT_EQ(states, (std::vector<int>{5, 4, 8, 3}));
+    EXPECT_FALSE(platform.videoShowing());
+    EXPECT_FALSE(platform.Back());
+}
+
+TEST_F(DesktopPlatformTest, AFailingVideoOnlyReportsTheFailure) {
+    DesktopPlatform& platform = Install(AdTiming::fail);
+    BridgeRecordingRewards();
+    engine.Run(0.2);
+    EXPECT_EQ(states, (std::vector<int>{1}));
+    EXPECT_FALSE(platform.videoShowing());
+    EXPECT_TRUE(platform.notice().has_value());
+    engine.Run(3);
+    EXPECT_FALSE(platform.notice().has_value());
+}
+
+TEST_F(DesktopPlatformTest, StartUpReportsLeadToTheConsentDialogAndItsAnswer) {
+    DesktopPlatform& platform = Install(AdTiming::instant, true);
+    engine.Run(2);  // no bridge yet: nothing is sent into the void
+    EXPECT_FALSE(log.ContainsSubstring("has no receiver"));
+    MakeBridge();
+    engine.Run(0.2);
+    EXPECT_TRUE(log.Contains("initCallBack == desktop"));
+    EXPECT_TRUE(log.Contains("initGameSDKSuccess == desktop"));
+    EXPECT_EQ(PlayerPrefs::GetInt("firstStartApp", 1), 0);
+    ASSERT_TRUE(platform.privacyShowing());
+
+    EXPECT_TRUE(Tap(platform.privacyRefuseButton()));
+    engine.Run(0.2);
+    EXPECT_FALSE(platform.privacyShowing());
+    EXPECT_FALSE(PlayerPrefs::HasKey("agreePrivacyPolicy"));
+
+    OrvaneSdkManager::instance->initGameSDKSuccess("again");
+    ASSERT_TRUE(platform.privacyShowing());
+    EXPECT_TRUE(Tap(platform.privacyAgreeButton()));
+    engine.Run(0.2);
+    EXPECT_EQ(PlayerPrefs::GetInt("agreePrivacyPolicy", 0), 1);
+    engine.Run(3);
+    EXPECT_EQ(platform.CallCount("showSplashAd"), 0);  // the first start shows none
+}
+
+TEST_F(DesktopPlatformTest, ALaterStartShowsTheSplashNotice) {
+    PlayerPrefs::SetInt("firstStartApp", 0);
+    PlayerPrefs::SetInt("agreePrivacyPolicy", 1);
+    DesktopPlatform& platform = Install(AdTiming::instant, true);
+    MakeBridge();
+    engine.Run(1.2);
+    EXPECT_FALSE(platform.privacyShowing());
+    engine.Run(2);
+    EXPECT_EQ(platform.CallCount("showSplashAd"), 1);
+    EXPECT_TRUE(platform.notice().has_value());
+}
+
+TEST_F(DesktopPlatformTest, BannersInterstitialsAndQueriesAnswerAsSet) {
+    DesktopPlatform& platform = Install(AdTiming::normal);
+    OrvaneSdkManager& sdk = MakeBridge();
+    engine.Step(kFrame);
+    EXPECT_EQ(sdk.getChannel(), "desktop");
+    EXPECT_TRUE(sdk.getIsOnline());
+
+    sdk.showBannerAd("", nullptr);
+    EXPECT_TRUE(platform.bannerShowing());
+    sdk.hideBannerAd("", nullptr);
+    EXPECT_FALSE(platform.bannerShowing());
+
+    std::vector<int> inter;
+    sdk.showInsertAd("", [&](adFinishState s) { inter.push_back(static_cast<int>(s)); });
+    EXPECT_TRUE(platform.interstitialShowing());
+    EXPECT_TRUE(Tap(platform.interstitialCloseButton()));
+    engine.Run(0.2);
+    EXPECT_FALSE(platform.interstitialShowing());
+    EXPECT_EQ(inter, (std::vector<int>{5, 4, 3}));
+
+    sdk.showRate();
+    EXPECT_TRUE(platform.notice().has_value());
+    engine.SetTimeScale(0);
+    engine.Run(2.5);  // notices go by themselves, paused game or not
+    EXPECT_FALSE(platform.notice().has_value());
+    sdk.showFloat();
+    sdk.hideFloat();
+    EXPECT_FALSE(platform.notice().has_value());
+
+    platform.settings().channel = "";
+    OrvaneSdkManager* fresh = &sdk;
+    fresh->channel.reset();
+    EXPECT_EQ(fresh->getChannel(), std::nullopt);
+    EXPECT_EQ(platform.CallCount("getChannel"), 2);
+}
+
+TEST_F(DesktopPlatformTest, OverlaysSurviveSceneLoads) {
+    DesktopPlatform& platform = Install(AdTiming::never);
+    engine.RegisterScene("a", [](Engine& e) { e.CreateObject("A"); });
+    engine.RegisterScene("b", [](Engine& e) { e.CreateObject("B"); });
+    engine.LoadScene("a");
+    engine.Step(kFrame);
+    BridgeRecordingRewards();
+    engine.LoadScene("b");
+    engine.Run(0.2);
+    EXPECT_TRUE(platform.videoShowing());
+    EXPECT_TRUE(Tap(platform.videoCloseButton()));
+    engine.Run(0.2);
+    EXPECT_EQ(states, (std::vector<int>{5, 4, 8, 3}));
+}
+
+TEST_F(DesktopPlatformTest, ParsesAdTimingNames) {
+    EXPECT_EQ(desktop::ParseAdTiming("instant"), AdTiming::instant);
+    EXPECT_EQ(desktop::ParseAdTiming("normal"), AdTiming::normal);
+    EXPECT_EQ(desktop::ParseAdTiming("never"), AdTiming::never);
+    EXPECT_EQ(desktop::ParseAdTiming("fail"), AdTiming::fail);
+    EXPECT_EQ(desktop::ParseAdTiming("Instant"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace game

@@ -69,16 +69,25 @@ bool RayEntersBox(const RayBox& b, Vec2 origin, Vec2 direction, float& distance)
     return EntersBox(b.min.x, b.min.y, b.max.x, b.max.y, origin, direction, distance);
 }
 
+// clamp(floor(coord), 0, n - 1) without a library call; truncation is floor above zero.
+template <class T>
+inline int FloorIndex(T coord, int n) {
+    if (!(coord > 0)) return 0;
+    if (coord >= static_cast<T>(n)) return n - 1;
+    return static_cast<int>(coord);
+}
+
 int RayIndex::CellIndex(int axis, double coord) const {
-    return static_cast<int>(std::clamp(std::floor(coord), 0.0, dims_[axis] - 1.0));
+    return FloorIndex(coord, dims_[axis]);
 }
 
 int RayIndex::LoCell(int axis, float coordMin) const {
-    return CellIndex(axis, coordMin + kInset);
+    return FloorIndex(coordMin + kInset, dims_[axis]);
 }
 
 int RayIndex::HiCell(int axis, float coordMin, float coordMax) const {
-    return std::max(CellIndex(axis, coordMin + kInset), CellIndex(axis, coordMax - kInset));
+    return std::max(FloorIndex(coordMin + kInset, dims_[axis]),
+                    FloorIndex(coordMax - kInset, dims_[axis]));
 }
 
 void RayIndex::Build(const std::vector<RayBox>& boxes) {
@@ -87,9 +96,13 @@ void RayIndex::Build(const std::vector<RayBox>& boxes) {
     cellStart_.clear();
     scratch_.clear();
     dims_[0] = dims_[1] = 0;
-    for (auto& n : next_)
-        for (auto& v : n)
-            v.clear();
+    for (Lines& l : lines_) {
+        l.start.clear();
+        l.fwd.clear();
+        l.back.clear();
+        l.fwdFrom.clear();
+        l.backFrom.clear();
+    }
 
     float lo[2] = {kInf, kInf}, hi[2] = {-kInf, -kInf};
     for (size_t i = 0; i < boxes.size(); ++i) {
@@ -159,61 +172,86 @@ void RayIndex::Build(const std::vector<RayBox>& boxes) {
     const size_t cols = static_cast<size_t>(dims_[0]);
     const size_t cells = cols * static_cast<size_t>(dims_[1]);
     cellStart_.assign(cells + 1, 0);
-    auto range = [&](const RayBox& b, int r[4]) {
+    // Each box's cells, columns r[0]..r[1] and rows r[2]..r[3]; oversized boxes leave the grid.
+    ranges_.clear();
+    for (uint32_t id : scratch_) {
+        const RayBox& b = boxes[id];
         float x0 = CellCoord(0, b.min.x), x1 = CellCoord(0, b.max.x);
         float y0 = CellCoord(1, b.min.y), y1 = CellCoord(1, b.max.y);
-        r[0] = LoCell(0, x0);
-        r[1] = HiCell(0, x0, x1);
-        r[2] = LoCell(1, y0);
-        r[3] = HiCell(1, y0, y1);
-        return static_cast<size_t>(r[1] - r[0] + 1) * static_cast<size_t>(r[3] - r[2] + 1);
-    };
-    for (uint32_t& id : scratch_) {
-        int r[4];
-        const RayBox& b = boxes[id];
-        if (range(b, r) > kMaxCellsPerBox) {
+        CellRange r{id, {LoCell(0, x0), HiCell(0, x0, x1), LoCell(1, y0), HiCell(1, y0, y1)}};
+        if (static_cast<size_t>(r.r[1] - r.r[0] + 1) * static_cast<size_t>(r.r[3] - r.r[2] + 1) >
+            kMaxCellsPerBox) {
             big_.push_back({{b.min.x, b.min.y}, {b.max.x, b.max.y}, id});
-            id = RayIndexHit::kNone;
             continue;
         }
-        for (int y = r[2]; y <= r[3]; ++y)
-            for (int x = r[0]; x <= r[1]; ++x)
+        for (int y = r.r[2]; y <= r.r[3]; ++y)
+            for (int x = r.r[0]; x <= r.r[1]; ++x)
                 ++cellStart_[static_cast<size_t>(y) * cols + static_cast<size_t>(x) + 1];
+        ranges_.push_back(r);
     }
     for (size_t c = 0; c < cells; ++c)
         cellStart_[c + 1] += cellStart_[c];
     entries_.resize(cellStart_[cells]);
     // Filled in id order; fill_ holds each cell's next free slot.
     fill_.assign(cellStart_.begin(), cellStart_.end() - 1);
-    for (uint32_t id : scratch_) {
-        if (id == RayIndexHit::kNone) continue;
-        int r[4];
-        const RayBox& b = boxes[id];
-        range(b, r);
-        for (int y = r[2]; y <= r[3]; ++y)
-            for (int x = r[0]; x <= r[1]; ++x)
+    for (const CellRange& r : ranges_) {
+        const RayBox& b = boxes[r.id];
+        for (int y = r.r[2]; y <= r.r[3]; ++y)
+            for (int x = r.r[0]; x <= r.r[1]; ++x)
                 entries_[fill_[static_cast<size_t>(y) * cols + static_cast<size_t>(x)]++] = {
-                    {b.min.x, b.min.y}, {b.max.x, b.max.y}, id};
+                    {b.min.x, b.min.y}, {b.max.x, b.max.y}, r.id};
     }
     std::sort(big_.begin(), big_.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
 
-    for (int axis = 0; axis < 2; ++axis) {
-        next_[axis][0].assign(cells, 0);
-        next_[axis][1].assign(cells, 0);
-        const int len = dims_[axis], lines = dims_[1 - axis];
-        for (int line = 0; line < lines; ++line) {
-            int32_t ahead = len;
-            for (int k = len - 1; k >= 0; --k) {
-                size_t c = CellAt(axis, line, k);
-                if (cellStart_[c + 1] != cellStart_[c]) ahead = k;
-                next_[axis][0][c] = ahead;
-            }
-            int32_t behind = -1;
-            for (int k = 0; k < len; ++k) {
-                size_t c = CellAt(axis, line, k);
-                if (cellStart_[c + 1] != cellStart_[c]) behind = k;
-                next_[axis][1][c] = behind;
-            }
+    for (int axis = 0; axis < 2; ++axis)
+        BuildLines(axis, boxes);
+}
+
+void RayIndex::BuildLines(int axis, const std::vector<RayBox>& boxes) {
+    const int across = 1 - axis;
+    const int len = dims_[axis], count = dims_[across];
+    Lines& l = lines_[axis];
+    l.start.assign(static_cast<size_t>(count) + 1, 0);
+    for (const CellRange& r : ranges_)
+        for (int line = r.r[2 * across]; line <= r.r[2 * across + 1]; ++line)
+            ++l.start[static_cast<size_t>(line) + 1];
+    for (size_t i = 0; i < static_cast<size_t>(count); ++i)
+        l.start[i + 1] += l.start[i];
+    l.fwd.resize(l.start.back());
+    fill_.assign(l.start.begin(), l.start.end() - 1);
+    for (const CellRange& r : ranges_) {
+        const RayBox& b = boxes[r.id];
+        for (int line = r.r[2 * across]; line <= r.r[2 * across + 1]; ++line)
+            l.fwd[fill_[static_cast<size_t>(line)]++] = {
+                {b.min.x, b.min.y}, {b.max.x, b.max.y}, r.id};
+    }
+    l.back = l.fwd;
+    // A face's cell; floor of the cell coordinate, as a ray's origin is placed.
+    auto faceCell = [&](float v) { return FloorIndex(CellCoord(axis, v), len); };
+    l.fwdFrom.resize(static_cast<size_t>(count) * static_cast<size_t>(len));
+    l.backFrom.resize(l.fwdFrom.size());
+    for (int line = 0; line < count; ++line) {
+        const uint32_t s = l.start[static_cast<size_t>(line)];
+        const uint32_t e = l.start[static_cast<size_t>(line) + 1];
+        std::sort(l.fwd.begin() + s, l.fwd.begin() + e, [axis](const Entry& a, const Entry& b) {
+            return a.lo[axis] < b.lo[axis] || (a.lo[axis] == b.lo[axis] && a.id < b.id);
+        });
+        std::sort(l.back.begin() + s, l.back.begin() + e, [axis](const Entry& a, const Entry& b) {
+            return a.hi[axis] > b.hi[axis] || (a.hi[axis] == b.hi[axis] && a.id < b.id);
+        });
+        // A box whose face lies in an earlier cell than the origin's lies behind the origin.
+        uint32_t f = s, r = s;
+        for (int k = 0; k < len; ++k) {
+            while (f < e && faceCell(l.fwd[f].lo[axis]) < k)
+                ++f;
+            l.fwdFrom[static_cast<size_t>(line) * static_cast<size_t>(len) +
+                      static_cast<size_t>(k)] = f;
+        }
+        for (int k = len - 1; k >= 0; --k) {
+            while (r < e && faceCell(l.back[r].hi[axis]) > k)
+                ++r;
+            l.backFrom[static_cast<size_t>(line) * static_cast<size_t>(len) +
+                       static_cast<size_t>(k)] = r;
         }
     }
 }
@@ -226,74 +264,60 @@ RayIndexHit RayIndex::Result(const Best& best) {
     return hit;
 }
 
-// One row (A = 0) or column (A = 1) of cells, walked away from the origin from cell k on. Only
-// boxes that span the ray's line and lie wholly ahead can be hit; for them the slab test reduces
-// to one division (a sign change for a unit direction, exact either way).
-template <int A, bool Forward>
-inline void RayIndex::WalkLine(int line, int k, Vec2 origin, float dirA, float slack,
-                               Best& best) const {
-    constexpr int B = 1 - A;
-    const int n = dims_[A];
-    const float oA = A == 0 ? origin.x : origin.y;
-    const float oB = A == 0 ? origin.y : origin.x;
-    const size_t stride = A == 0 ? 1 : static_cast<size_t>(dims_[0]);
-    const size_t base = A == 0 ? static_cast<size_t>(line) * static_cast<size_t>(dims_[0])
-                               : static_cast<size_t>(line);
-    const int32_t* next = next_[A][Forward ? 0 : 1].data() + base;
-    const uint32_t* cellStart = cellStart_.data() + base;
-    const Entry* entries = entries_.data();
-    // Distance (times |dirA|) from the origin to the far border of cell k is near0 +- k * cell.
-    const float cell = cell_[A];
-    const float near0 = Forward ? origin_[A] - oA - slack : oA - origin_[A] - slack;
-    const float absD = std::abs(dirA);
-    const bool unit = absD == 1;
-    float bestT = best.t;
-    uint32_t bestId = best.id;
-    for (;;) {
-        k = next[static_cast<size_t>(k) * stride];
-        if (Forward ? k >= n : k < 0) break;
-        const uint32_t* c = cellStart + static_cast<size_t>(k) * stride;
-        for (const Entry *e = entries + c[0], *end = entries + c[1]; e != end; ++e) {
-            const float face = Forward ? e->lo[A] : e->hi[A];
-            if (!(e->lo[B] <= oB && oB <= e->hi[B] && (Forward ? face > oA : face < oA))) continue;
-            const float t = unit ? (face - oA) * dirA : (face - oA) / dirA;
-            if (t < bestT || (t == bestT && e->id < bestId)) bestT = t, bestId = e->id;
-        }
-        // Boxes not met yet lie wholly beyond this cell's far border.
-        const float border = Forward ? near0 + static_cast<float>(k + 1) * cell
-                                     : near0 - static_cast<float>(k) * cell;
-        if (bestT * absD < border) break;
-        k += Forward ? 1 : -1;
-        if (Forward ? k >= n : k < 0) break;
-    }
-    best = {bestT, bestId};
+// (face - o) / d along an axis; for a unit direction the division is a sign change, exact
+// either way, and fl(o - face) is exactly -fl(face - o).
+template <bool Forward, bool Unit>
+inline float Distance(float face, float o, float d) {
+    if constexpr (Unit) return Forward ? face - o : o - face;
+    return (face - o) / d;
 }
 
-// The rows (or columns) that can hold a box containing the ray's line: one, or two when the line
-// lies within the inset of a border. Truncation stands in for floor where nothing is negative.
-template <int A>
-inline void RayIndex::WalkAxis(Vec2 origin, float dirA, Best& best) const {
+// A ray along axis A can only meet boxes in the line of cells (row for A = 0, column for A = 1)
+// that holds it, or in both neighbours when it lies within the inset of a border. A line's boxes
+// are scanned in the order the ray meets their faces, from the first whose face is not behind
+// the origin's cell: the first box that spans the ray and lies ahead is the nearest, and only
+// boxes met at exactly the same distance can still win, on their id. Along an axis the slab test
+// reduces to one division. Truncation stands in for floor wherever the value cannot be negative.
+template <int A, bool Forward, bool Unit>
+RayIndexHit RayIndex::CastAlong(float oA, float oB, float dirA, float maxDistance) const {
     constexpr int B = 1 - A;
+    Best best{kInf};
     const int nA = dims_[A], nB = dims_[B];
-    const float q = CellCoord(B, A == 0 ? origin.y : origin.x);
-    const float qlo = q - kInset, qhi = q + kInset;
-    if (nA == 0 || !(qhi >= 0 && qlo <= static_cast<float>(nB))) return;
-    const int first = qlo <= 0 ? 0 : std::min(static_cast<int>(qlo), nB - 1);
-    const int last = std::min(static_cast<int>(qhi), nB - 1);
-    // The first cell that can hold a box ahead: boxes are placed by the same inset rule.
-    const float p = CellCoord(A, A == 0 ? origin.x : origin.y) + kInset;
-    const float slack = slack_ + kSlackScale * (std::abs(origin.x) + std::abs(origin.y));
-    if (dirA > 0) {
-        if (!(p <= static_cast<float>(nA))) return;
-        const int k = p < 0 ? 0 : std::min(static_cast<int>(p), nA - 1);
-        for (int line = first; line <= last; ++line)
-            WalkLine<A, true>(line, k, origin, dirA, slack, best);
-    } else {
-        if (!(p >= 0)) return;
-        const int k = std::min(static_cast<int>(p), nA - 1);
-        for (int line = first; line <= last; ++line)
-            WalkLine<A, false>(line, k, origin, dirA, slack, best);
+    const float q = CellCoord(B, oB), p = CellCoord(A, oA);
+    // Forwards from beyond the last cell (or backwards from before the first) nothing is ahead.
+    if (nA != 0 && q + kInset >= 0 && q - kInset <= static_cast<float>(nB) &&
+        (Forward ? p <= static_cast<float>(nA) : p >= 0)) {
+        const int firstLine = q - kInset <= 0 ? 0 : std::min(static_cast<int>(q - kInset), nB - 1);
+        const int lastLine = std::min(static_cast<int>(q + kInset), nB - 1);
+        const size_t k = p < 0 ? 0 : static_cast<size_t>(std::min(static_cast<int>(p), nA - 1));
+        const Lines& l = lines_[A];
+        const Entry* list = Forward ? l.fwd.data() : l.back.data();
+        const uint32_t* from = Forward ? l.fwdFrom.data() : l.backFrom.data();
+        for (int line = firstLine; line <= lastLine; ++line) {
+            const Entry* e = list + from[static_cast<size_t>(line) * static_cast<size_t>(nA) + k];
+            const Entry* end = list + l.start[static_cast<size_t>(line) + 1];
+            for (; e != end; ++e) {
+                const float face = Forward ? e->lo[A] : e->hi[A];
+                if ((Forward ? face > oA : face < oA) && e->lo[B] <= oB && oB <= e->hi[B]) break;
+            }
+            if (e == end) continue;
+            const float t = Distance<Forward, Unit>(Forward ? e->lo[A] : e->hi[A], oA, dirA);
+            uint32_t id = e->id;
+            for (++e; e != end; ++e) {
+                const float t2 = Distance<Forward, Unit>(Forward ? e->lo[A] : e->hi[A], oA, dirA);
+                if (t2 > t) break;
+                if (e->id < id && e->lo[B] <= oB && oB <= e->hi[B]) id = e->id;
+            }
+            if (t < best.t || (t == best.t && id < best.id)) best = {t, id};
+        }
     }
+    if (!big_.empty()) {
+        Vec2 origin = A == 0 ? Vec2{oA, oB} : Vec2{oB, oA};
+        Vec2 dir = A == 0 ? Vec2{dirA, 0} : Vec2{0, dirA};
+        TestOversized(origin, dir, best);
+    }
+    if (!(best.t <= maxDistance)) return {};
+    return Result(best);
 }
 
 // Walks the bands of cells across the ray's major axis; in each band, the cells that the ray's
@@ -362,16 +386,23 @@ void RayIndex::TestOversized(Vec2 origin, Vec2 direction, Best& best) const {
 }
 
 RayIndexHit RayIndex::Cast(Vec2 origin, Vec2 direction, float maxDistance) const {
-    Best best{maxDistance};
     if (!Finite(origin) || !Finite(direction)) return {};
-    if (direction.y == 0) {
-        if (direction.x == 0) return {};
-        WalkAxis<0>(origin, direction.x, best);
-    } else if (direction.x == 0) {
-        WalkAxis<1>(origin, direction.y, best);
-    } else {
-        Sweep(origin, direction, best);
+    const float x = direction.x, y = direction.y;
+    if (y == 0) {
+        if (x == 1) return CastAlong<0, true, true>(origin.x, origin.y, x, maxDistance);
+        if (x == -1) return CastAlong<0, false, true>(origin.x, origin.y, x, maxDistance);
+        if (x > 0) return CastAlong<0, true, false>(origin.x, origin.y, x, maxDistance);
+        if (x < 0) return CastAlong<0, false, false>(origin.x, origin.y, x, maxDistance);
+        return {};
     }
+    if (x == 0) {
+        if (y == 1) return CastAlong<1, true, true>(origin.y, origin.x, y, maxDistance);
+        if (y == -1) return CastAlong<1, false, true>(origin.y, origin.x, y, maxDistance);
+        if (y > 0) return CastAlong<1, true, false>(origin.y, origin.x, y, maxDistance);
+        return CastAlong<1, false, false>(origin.y, origin.x, y, maxDistance);
+    }
+    Best best{maxDistance};
+    Sweep(origin, direction, best);
     if (!big_.empty()) TestOversized(origin, direction, best);
     return Result(best);
 }

@@ -29,11 +29,11 @@ bool NormalizeRayDirection(Vec2 direction, Vec2& unit);
 bool RayEntersBox(const RayBox& box, Vec2 origin, Vec2 direction, float& distance);
 
 // Nearest-hit ray casts over a fixed set of boxes. The boxes are bucketed in a uniform grid whose
-// cells are about one median box in size; a ray along an axis walks its row or column, jumping
-// over empty cells, any other ray sweeps the bands of cells it crosses. Boxes too big for the
-// grid are tested on every cast; boxes that are not finite or have min > max are never met. The
-// result is the box with the smallest entry distance, the earlier box on a tie: the same as
-// testing every box in order.
+// cells are about one median box in size; a ray along an axis scans the boxes of its row or
+// column in the order it meets them, any other ray sweeps the bands of cells it crosses. Boxes too
+// big for the grid are tested on every cast; boxes that are not finite or have min > max are never
+// met. The result is the box with the smallest entry distance, the earlier box on a tie: the same
+// as testing every box in order.
 class RayIndex {
 public:
     // Replaces the contents; storage is reused, so rebuilding an unchanged world is cheap.
@@ -56,6 +56,10 @@ private:
         float lo[2], hi[2];
         uint32_t id;
     };
+    struct CellRange {
+        uint32_t id;
+        int r[4];  // columns r[0]..r[1], rows r[2]..r[3]
+    };
     struct Best {
         float t;
         uint32_t id = RayIndexHit::kNone;
@@ -71,10 +75,9 @@ private:
                          : static_cast<size_t>(k) * static_cast<size_t>(dims_[0]) +
                                static_cast<size_t>(line);
     }
-    template <int A, bool Forward>
-    void WalkLine(int line, int k, Vec2 origin, float dirA, float slack, Best& best) const;
-    template <int A>
-    void WalkAxis(Vec2 origin, float dirA, Best& best) const;
+    template <int A, bool Forward, bool Unit>
+    RayIndexHit CastAlong(float oA, float oB, float dirA, float maxDistance) const;
+    void BuildLines(int axis, const std::vector<RayBox>& boxes);
     void Sweep(Vec2 origin, Vec2 direction, Best& best) const;
     void TestOversized(Vec2 origin, Vec2 direction, Best& best) const;
     static RayIndexHit Result(const Best& best);
@@ -88,11 +91,19 @@ private:
     float slack_ = 0;       // world units by which rounding may misplace a point or a border
     std::vector<uint32_t> cellStart_;  // entries of cell c: [cellStart_[c], cellStart_[c + 1])
     std::vector<Entry> entries_;
-    // Per cell, the nearest non-empty cell at or beyond it along its row (axis 0) or column
-    // (axis 1), forwards and backwards; -1 or the line length when there is none.
-    std::vector<int32_t> next_[2][2];
+    // For rays along axis A: the boxes of every line of cells along A (the rows for A = 0), in
+    // the order such a ray meets their faces: forwards by lower face, backwards by upper face.
+    // The first box a ray from cell k can meet is found by table, so a cast tests only the boxes
+    // of its own cell behind it, the box it meets, and the next one.
+    struct Lines {
+        std::vector<uint32_t> start;  // line l holds [start[l], start[l + 1]) of fwd and back
+        std::vector<Entry> fwd, back;
+        std::vector<uint32_t> fwdFrom, backFrom;  // per line and cell: where a scan begins
+    };
+    Lines lines_[2];
     std::vector<Entry> big_;
     std::vector<uint32_t> scratch_, fill_;
+    std::vector<CellRange> ranges_;
     std::vector<float> sizes_;
 };
 

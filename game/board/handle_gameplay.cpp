@@ -287,6 +287,7 @@ std::optional<std::pair<OnetItem*, OnetItem*>> HandleGameplay::FindLinkablePair(
 // ---- removal, hints, reshuffle -----------------------------------------------------------
 
 void HandleGameplay::RemoveOnet(OnetItem* item) {
+    ++reports_.removals;
     auto it = std::find(onetItems.begin(), onetItems.end(), item);
     const bool wasOnBoard = it != onetItems.end();
     if (wasOnBoard) onetItems.erase(it);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <unordered_map>
 
 #include "game/board/handle_gameplay.h"
 #include "game/rules/game_manager.h"
@@ -25,6 +26,13 @@ constexpr int kMaxRoom = 20;
 constexpr float kEdgeTolerance = 1e-3f;
 constexpr Color kScoreYellow{1, 235 / 255.0f, 4 / 255.0f, 1};
 
+// Tiles by their collider. A walk meets colliders thousands of times; a component lookup per
+// hit would cost more than the cast itself.
+std::unordered_map<const BoxCollider2D*, OnetItem*>& TilesByCollider() {
+    static auto* tiles = new std::unordered_map<const BoxCollider2D*, OnetItem*>;
+    return *tiles;
+}
+
 bool IsHorizontal(Vec2 u) {
     return u.x != 0;
 }
@@ -43,6 +51,13 @@ OnetItem::OnetItem() {
 
 void OnetItem::Awake() {
     anim_ = gameObject().GetComponent<Animator>();
+    collider_ = gameObject().GetComponent<BoxCollider2D>();
+    if (collider_) TilesByCollider()[collider_] = this;
+}
+
+void OnetItem::OnDestroy() {
+    auto& tiles = TilesByCollider();
+    if (auto it = tiles.find(collider_); it != tiles.end() && it->second == this) tiles.erase(it);
 }
 
 void OnetItem::Start() {
@@ -181,7 +196,12 @@ RaycastHit2D OnetItem::Cast(Vec2 origin, Vec2 direction) const {
 }
 
 OnetItem* OnetItem::TileOf(const RaycastHit2D& hit) {
-    return hit ? hit.collider->gameObject().GetComponent<OnetItem>() : nullptr;
+    if (!hit) return nullptr;
+    auto& tiles = TilesByCollider();
+    if (auto it = tiles.find(hit.collider);
+        it != tiles.end() && &it->second->gameObject() == &hit.collider->gameObject())
+        return it->second;
+    return hit.collider->gameObject().GetComponent<OnetItem>();
 }
 
 OnetItem::Probe OnetItem::Room(Vec2 origin, Vec2 direction) const {
@@ -406,7 +426,8 @@ void OnetItem::Correct(bool force) {
     if (anim_) anim_->SetTrigger("correct");
     if (GameManager* gm = GameManager::Instance)
         gm->ShowFloatingText(std::nullopt, Centre(), kScoreYellow);
-    if (auto* box = gameObject().GetComponent<BoxCollider2D>()) box->SetEnabled(false);
+    if (auto* box = collider_ ? collider_ : gameObject().GetComponent<BoxCollider2D>())
+        box->SetEnabled(false);
     if (isExplosion() && board) board->CheckExplosion(ID, transform().position());
     SetEnabled(false);
 }

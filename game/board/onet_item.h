@@ -65,6 +65,7 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+    void OnDestroy() override;
 
 private:
     struct Probe {
@@ -84,6 +85,7 @@ private:
     OnetItem* StartTile() const;
 
     Animator* anim_ = nullptr;
+    BoxCollider2D* collider_ = nullptr;  // registered for TileOf
     std::vector<Vec2> Line1, Line2;
     int pointLine1 = 0, pointLine2 = 0;
     Vec2 point1, point2;

@@ -34,6 +34,7 @@ TEST(BoardExplosion, ASweptMarkerSweepsOnlyItsOwnPicture) {
     fx.TapPair(0, 0, 0, 1);
     fx.Frames(3);
     EXPECT_EQ(fx.board->onetItems.size(), 4u);
+    EXPECT_EQ(fx.board->reports().removals, 4);
     EXPECT_TRUE(fx.At(0, 2) && fx.At(0, 3) && fx.At(1, 3) && fx.At(2, 0));
 }
 
@@ -47,6 +48,7 @@ TEST(BoardExplosion, ATileAlreadyGoneIsNotRemovedTwice) {
     EXPECT_TRUE(fx.board->onetItems.empty());
     EXPECT_EQ(fx.board->reports().success, 1);
     fx.Frames(3);
+    EXPECT_EQ(fx.board->reports().removals, 2);
     EXPECT_EQ(fx.board->reports().success, 1);
 }
 
@@ -56,8 +58,9 @@ TEST(BoardExplosion, ALockedPartnerOpensThenTheSweepTakesItAndEndsTheLevel) {
     fx.TapPair(0, 0, 0, 1);
     ASSERT_EQ(fx.board->onetItems.size(), 1u);
     EXPECT_FALSE(fx.At(0, 1)->isLocked());
-    fx.Frames(1);
+    fx.Frames(2);
     EXPECT_TRUE(fx.board->onetItems.empty());
+    EXPECT_EQ(fx.board->reports().removals, 2);
     EXPECT_EQ(fx.board->reports().success, 1);
 }
 

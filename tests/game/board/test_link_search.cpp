@@ -54,6 +54,24 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"Neighbours", {"AA"}, {0, 0}, {0, 1}, 1, {{0, 1}, {0, 0}}},
         LinkCase{"AcrossEmptyCells", {"A..A"}, {0, 3}, {0, 0}, 1, {{0, 0}, {0, 3}}},
         LinkCase{"DownAColumn", {"A", ".", "A"}, {0, 0}, {2, 0}, 1, {{2, 0}, {0, 0}}},
+        // Right and above: the horizontal way towards S is tried before the vertical one.
+        LinkCase{"RightAndAboveGoesRightFirst",
+                 {".A", "A."},
+                 {0, 1},
+                 {1, 0},
+                 2,
+                 {{1, 0}, {1, 1}, {0, 1}}},
+        // Left and below: left first, then down.
+        LinkCase{
+            "LeftAndBelowGoesLeftFirst", {".A", "A."}, {1, 0}, {0, 1}, 2, {{0, 1}, {0, 0}, {1, 0}}},
+        // The nearest first corner is tried through to its three-segment links before the next
+        // corner's two-segment link.
+        LinkCase{"NearestCornerFirstEvenIfLonger",
+                 {"..A", "A.."},
+                 {0, 2},
+                 {1, 0},
+                 3,
+                 {{1, 0}, {1, 1}, {0, 1}, {0, 2}}},
         // Left is blocked, so the first segment goes up and turns at the nearest corner.
         LinkCase{"LShape", {"A.", "BA"}, {0, 0}, {1, 1}, 2, {{1, 1}, {0, 1}, {0, 0}}},
         LinkCase{
@@ -121,6 +139,21 @@ TEST(BoardHintSearch, MeetingASamePictureTileIsASuccess) {
     OnetItem* right = fx.At(1, 3);
     EXPECT_TRUE(right->CheckHint(false));
     EXPECT_EQ(right->lastPartner(), fx.At(1, 2));
+}
+
+TEST(BoardHintSearch, TriesRightThenLeftThenUpThenDown) {
+    LayoutBoard fx({"BCDEF",  //
+                    "A.A.A",  //
+                    "GH.IJ",  //
+                    "KLAOM"});
+    EXPECT_TRUE(fx.At(1, 2)->CheckHint(false));
+    EXPECT_EQ(fx.At(1, 2)->lastPartner(), fx.At(1, 4));
+    fx.Apply({"BCDEF", "A.A..", "GH.IJ", "KLAOM"});
+    EXPECT_TRUE(fx.At(1, 2)->CheckHint(false));
+    EXPECT_EQ(fx.At(1, 2)->lastPartner(), fx.At(1, 0));
+    fx.Apply({"BCDEF", "N.A..", "GH.IJ", "KLAOM"});
+    EXPECT_TRUE(fx.At(1, 2)->CheckHint(false));
+    EXPECT_EQ(fx.At(1, 2)->lastPartner(), fx.At(3, 2));
 }
 
 TEST(BoardHintSearch, TurnsBeyondAnEarlierCornerThatLeadsNowhere) {

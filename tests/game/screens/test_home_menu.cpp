@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,24 @@ namespace {
 
 class HomeMenuTest : public ScreensTest {
 protected:
+    // A mode button sets the mode at once and opens "play" 2 seconds later. (A fixture member
+    // rather than a lambda: GCC 12 miscompiles nested capturing lambdas in a test body under the
+    // sanitizers.)
+    void CheckModeButton(void (HomeMenu::*open)(), GameMode mode) {
+        SCOPED_TRACE(ToString(mode));
+        engine.LoadScene("Home");
+        engine.Step(kFrame);
+        Build();
+        GlobalValue::gameMode = GameMode::Gravity;
+        (menu->*open)();
+        EXPECT_EQ(GlobalValue::gameMode, mode);
+        EXPECT_TRUE(menu->Loading->activeSelf());
+        engine.Run(1.9, 0.1);
+        EXPECT_EQ(engine.activeScene().name, "Home");
+        engine.Run(0.6, 0.1);
+        EXPECT_EQ(engine.activeScene().name, "play");
+    }
+
     void Build(JavaValue channel = std::string("desktop")) {
         host->channel = channel;
         MakeBridge();
@@ -110,34 +129,14 @@ TEST_F(HomeMenuTest, MusicOffAtOpeningMutesTheMusic) {
 }
 
 TEST_F(HomeMenuTest, ModeButtonsSetTheModeAndOpenPlayTwoSecondsLater) {
-    struct Case {
-        void (HomeMenu::*open)();
-        GameMode mode;
-    };
-    const Case cases[] = {
-        {&HomeMenu::OpenClassicEasy, GameMode::ClassicEasy},
-        {&HomeMenu::OpenClassicMedium, GameMode::ClassicMedium},
-        {&HomeMenu::OpenClassicHard, GameMode::ClassicHard},
-        {&HomeMenu::OpenArcadeNoMistake, GameMode::NoMistake},
-        {&HomeMenu::OpenArcadeExplosion, GameMode::Explosion},
-        {&HomeMenu::OpenArcadeTimeChallenge, GameMode::TimeChallenge},
-    };
     engine.RegisterScene("Home", [](Engine&) {});
     engine.RegisterScene("play", [](Engine& e) { e.CreateObject("PlayScene"); });
-    for (const Case& c : cases) {
-        SCOPED_TRACE(ToString(c.mode));
-        engine.LoadScene("Home");
-        engine.Step(kFrame);
-        Build();
-        GlobalValue::gameMode = GameMode::Gravity;
-        (menu->*c.open)();
-        EXPECT_EQ(GlobalValue::gameMode, c.mode);
-        EXPECT_TRUE(menu->Loading->activeSelf());
-        engine.Run(1.9, 0.1);
-        EXPECT_EQ(engine.activeScene().name, "Home");
-        engine.Run(0.6, 0.1);
-        EXPECT_EQ(engine.activeScene().name, "play");
-    }
+    CheckModeButton(&HomeMenu::OpenClassicEasy, GameMode::ClassicEasy);
+    CheckModeButton(&HomeMenu::OpenClassicMedium, GameMode::ClassicMedium);
+    CheckModeButton(&HomeMenu::OpenClassicHard, GameMode::ClassicHard);
+    CheckModeButton(&HomeMenu::OpenArcadeNoMistake, GameMode::NoMistake);
+    CheckModeButton(&HomeMenu::OpenArcadeExplosion, GameMode::Explosion);
+    CheckModeButton(&HomeMenu::OpenArcadeTimeChallenge, GameMode::TimeChallenge);
 }
 
 TEST_F(HomeMenuTest, RateAsksForTheStorePage) {

@@ -59,6 +59,19 @@ protected:
         return out;
     }
 
+    // One panel operation: exactly its panel opens, with exactly these advert requests.
+    // (A fixture member rather than a lambda: GCC 12 miscompiles nested capturing lambdas in a
+    // test body under the sanitizers.)
+    void CheckOpens(void (MenuManager::*op)(), const std::string& panel,
+                    const std::vector<std::string>& adverts) {
+        SCOPED_TRACE(panel);
+        host->calls.clear();
+        (mm->*op)();
+        EXPECT_EQ(Shown(), std::vector<std::string>{panel});
+        EXPECT_EQ(host->Adverts(), adverts);
+        panels[panel]->SetActive(false);
+    }
+
     SoundManager* sound = nullptr;
     GameManager* gm = nullptr;
     MenuManager* mm = nullptr;
@@ -72,33 +85,18 @@ TEST_F(MenuManagerTest, OnlyTheHudShowsAtCreationAndEachOperationOpensItsPanelWi
     EXPECT_TRUE(hud->activeSelf());
     EXPECT_TRUE(Shown().empty());
 
-    struct Case {
-        void (MenuManager::*op)();
-        const char* panel;
-        std::vector<std::string> adverts;
-    };
     const std::string insert = "showInsertAd", banner = "showBannerAd";
-    const Case cases[] = {
-        {&MenuManager::FinishInit, "GUI_StartUI", {}},
-        {&MenuManager::ShowCantLinkBoard, "GUI_CantLinkItems", {}},
-        {&MenuManager::ShowRunOutOfSwap, "GUI_OutOfSwap", {insert, banner}},
-        {&MenuManager::ShowRunOutOfTime, "GUI_ShowRunOutOfTime", {}},
-        {&MenuManager::WIN, "GUI_WIN", {insert, banner}},
-        {&MenuManager::ShowVideoAdsLives, "GUI_VideoAdsLives", {banner}},
-        {&MenuManager::ShowVideoAdsHint, "GUI_VideoAdsHint", {banner}},
-        {&MenuManager::ShowVideoAdsTimerPanel, "GUI_VIDEOADSTimer", {banner}},
-        {&MenuManager::Restart, "Loading", {}},
-        {&MenuManager::Home, "Loading", {}},
-        {&MenuManager::Next, "Loading", {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.panel);
-        host->calls.clear();
-        (mm->*c.op)();
-        EXPECT_EQ(Shown(), std::vector<std::string>{c.panel});
-        EXPECT_EQ(host->Adverts(), c.adverts);
-        panels[c.panel]->SetActive(false);
-    }
+    CheckOpens(&MenuManager::FinishInit, "GUI_StartUI", {});
+    CheckOpens(&MenuManager::ShowCantLinkBoard, "GUI_CantLinkItems", {});
+    CheckOpens(&MenuManager::ShowRunOutOfSwap, "GUI_OutOfSwap", {insert, banner});
+    CheckOpens(&MenuManager::ShowRunOutOfTime, "GUI_ShowRunOutOfTime", {});
+    CheckOpens(&MenuManager::WIN, "GUI_WIN", {insert, banner});
+    CheckOpens(&MenuManager::ShowVideoAdsLives, "GUI_VideoAdsLives", {banner});
+    CheckOpens(&MenuManager::ShowVideoAdsHint, "GUI_VideoAdsHint", {banner});
+    CheckOpens(&MenuManager::ShowVideoAdsTimerPanel, "GUI_VIDEOADSTimer", {banner});
+    CheckOpens(&MenuManager::Restart, "Loading", {});
+    CheckOpens(&MenuManager::Home, "Loading", {});
+    CheckOpens(&MenuManager::Next, "Loading", {});
     mm->ShowVideoAdsTimerPanel();
     mm->HideTimerPanel();
     EXPECT_TRUE(Shown().empty());

@@ -6,6 +6,11 @@ void Loading::Start() {
     StartCoroutine(LoadingCo());
 }
 
+// Starting the next cycle makes a new routine frame; it is not a recursive call.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winfinite-recursion"
+#endif
 Routine Loading::LoadingCo() {
     for (const char* caption : kLoadingCaptions) {
         if (text) text->text = caption;
@@ -13,5 +18,8 @@ Routine Loading::LoadingCo() {
     }
     StartCoroutine(LoadingCo());
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 }  // namespace game

@@ -1,10 +1,14 @@
 // The board's hot paths on the worst boards we can build: the pick-mode link search, the
 // dead-board walk (every tile's hint search, nothing linkable) and the reshuffle of a dead board.
-// Worst = the layout, among many sparse ones, whose walk casts the most rays.
+// Worst = the layout, among many sparse ones (refined cell by cell on the preset sizes), whose
+// walk casts the most rays.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "game/board/board_fixture.h"
@@ -67,6 +71,23 @@ public:
                 }
             }
         }
+        // Then, on the preset sizes, flip single cells while that makes the walk longer.
+        for (int pass = 0; pass < 3 && cells <= 200; ++pass) {
+            bool better = false;
+            for (int k = 0; k < cells; ++k) {
+                std::vector<int> trial = best;
+                int& id = trial[static_cast<size_t>(k)];
+                id = id >= 0 ? -1 : cells + k;
+                Use(trial);
+                uint64_t rays = WalkRays();
+                if (rays > bestRays) {
+                    bestRays = rays;
+                    best = trial;
+                    better = true;
+                }
+            }
+            if (!better) break;
+        }
         Use(best);
         return best;
     }
@@ -82,15 +103,33 @@ private:
     int cols_, rows_;
 };
 
-void WalkBench(benchmark::State& state, int cols, int rows) {
+// `fresh`: the world changes before every walk, as it has after a link (tiles gone), so no ray
+// is remembered from the walk before and the physics rebuilds its view once.
+void WalkBench(benchmark::State& state, int cols, int rows, bool fresh) {
     SparseBoard board(cols, rows);
     board.WorstDeadLayout();
     uint64_t rays = board.WalkRays();
     size_t tiles = board.world().board->onetItems.size();
-    for (auto _ : state)
+    // How many of those rays start from a different cell or go a different way.
+    const HandleGameplay& b = *board.world().board;
+    std::set<std::tuple<long, long, float, float>> distinct;
+    OnetItem::rayObserver = [&](Vec2 o, Vec2 u) {
+        distinct.emplace(std::lround((o.x - b.minPoint.x) / b.distance2items),
+                         std::lround((b.minPoint.y - o.y) / b.distance2items), u.x, u.y);
+    };
+    board.WalkRays();
+    OnetItem::rayObserver = nullptr;
+    Engine& engine = board.world().engine;
+    const uint64_t castsBefore = OnetItem::physicsCasts;
+    for (auto _ : state) {
+        if (fresh) engine.TouchWorld();
         benchmark::DoNotOptimize(board.world().board->FindLinkablePair());
+    }
+    state.counters["casts"] = static_cast<double>(OnetItem::physicsCasts - castsBefore) /
+                              static_cast<double>(state.iterations());
     state.counters["rays"] = static_cast<double>(rays);
     state.counters["tiles"] = static_cast<double>(tiles);
+    state.counters["distinct"] = static_cast<double>(distinct.size());
     state.counters["s_per_ray"] = benchmark::Counter(
         static_cast<double>(rays),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -98,13 +137,27 @@ void WalkBench(benchmark::State& state, int cols, int rows) {
 
 // The dead-board check one second after a link, on the worst dead 16 x 9 board.
 void BM_DeadBoardWalk_Large(benchmark::State& state) {
-    WalkBench(state, 16, 9);
+    WalkBench(state, 16, 9, true);
 }
 BENCHMARK(BM_DeadBoardWalk_Large)->Unit(benchmark::kMicrosecond);
 
+// The same walk again on an unchanged board (a hint right after a dead-board check).
+void BM_DeadBoardWalk_Large_Unchanged(benchmark::State& state) {
+    WalkBench(state, 16, 9, false);
+}
+BENCHMARK(BM_DeadBoardWalk_Large_Unchanged)->Unit(benchmark::kMicrosecond);
+
+// The same walk casting every ray it asks for, for comparison.
+void BM_DeadBoardWalk_Large_EveryRayCast(benchmark::State& state) {
+    OnetItem::rememberRays = false;
+    WalkBench(state, 16, 9, true);
+    OnetItem::rememberRays = true;
+}
+BENCHMARK(BM_DeadBoardWalk_Large_EveryRayCast)->Unit(benchmark::kMicrosecond);
+
 // How the walk grows on custom boards, up to 40 x 24.
 void BM_DeadBoardWalk_Custom(benchmark::State& state) {
-    WalkBench(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    WalkBench(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), true);
 }
 BENCHMARK(BM_DeadBoardWalk_Custom)
     ->Args({12, 7})
@@ -152,7 +205,9 @@ void BM_PickSearch_Large(benchmark::State& state) {
             if (board.At(r, c) == best) final[static_cast<size_t>(r * 16 + c)] = 0;
     board.Use(final);
     OnetItem* start = board.At(sr, sc);
+    Engine& engine = board.world().engine;
     for (auto _ : state) {
+        engine.TouchWorld();
         b.startItem = start;
         best->CheckCollide();
     }

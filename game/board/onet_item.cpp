@@ -1,8 +1,9 @@
 #include "game/board/onet_item.h"
 
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <optional>
-#include <unordered_map>
 
 #include "game/board/handle_gameplay.h"
 #include "game/rules/game_manager.h"
@@ -12,6 +13,8 @@
 namespace game {
 
 uint64_t OnetItem::raysCast = 0;
+uint64_t OnetItem::physicsCasts = 0;
+bool OnetItem::rememberRays = true;
 std::function<void(Vec2, Vec2)> OnetItem::rayObserver;
 
 namespace {
@@ -21,15 +24,81 @@ constexpr Vec2 kLeft{-1, 0};
 constexpr Vec2 kUp{0, 1};
 constexpr Vec2 kDown{0, -1};
 constexpr int kMaxRoom = 20;
+constexpr int kUnknownRoom = -1000000;  // a remembered probe not cast yet
 // Cell centres are sums of float pitches; a thousandth of a pitch absorbs that drift and is far
 // from ever reaching a neighbouring cell.
 constexpr float kEdgeTolerance = 1e-3f;
 constexpr Color kScoreYellow{1, 235 / 255.0f, 4 / 255.0f, 1};
 
-// Tiles by their collider. A walk meets colliders thousands of times; a component lookup per
-// hit would cost more than the cast itself.
-std::unordered_map<const BoxCollider2D*, OnetItem*>& TilesByCollider() {
-    static auto* tiles = new std::unordered_map<const BoxCollider2D*, OnetItem*>;
+// Tiles by their collider. A walk meets colliders thousands of times; a component lookup (or a
+// general-purpose hash map) per hit would cost as much as the cast itself. Open addressing,
+// linear probing, power-of-two capacity, deletion by backward shift.
+class TileIndex {
+public:
+    void Insert(const BoxCollider2D* key, OnetItem* tile) {
+        if ((count_ + 1) * 2 > slots_.size()) Grow();
+        size_t k = Home(key);
+        while (slots_[k].key && slots_[k].key != key)
+            k = (k + 1) & mask_;
+        if (!slots_[k].key) ++count_;
+        slots_[k] = {key, tile};
+    }
+    OnetItem* Find(const BoxCollider2D* key) const {
+        if (slots_.empty()) return nullptr;
+        for (size_t k = Home(key);; k = (k + 1) & mask_) {
+            if (slots_[k].key == key) return slots_[k].tile;
+            if (!slots_[k].key) return nullptr;
+        }
+    }
+    void Erase(const BoxCollider2D* key, const OnetItem* tile) {
+        if (slots_.empty()) return;
+        size_t k = Home(key);
+        while (slots_[k].key != key) {
+            if (!slots_[k].key) return;
+            k = (k + 1) & mask_;
+        }
+        if (slots_[k].tile != tile) return;
+        slots_[k] = {};
+        --count_;
+        // Pull later members of the run back so every lookup still ends at its first hole.
+        for (size_t j = (k + 1) & mask_; slots_[j].key; j = (j + 1) & mask_) {
+            size_t home = Home(slots_[j].key);
+            if (((j - home) & mask_) >= ((j - k) & mask_)) {
+                slots_[k] = slots_[j];
+                slots_[j] = {};
+                k = j;
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        const BoxCollider2D* key = nullptr;
+        OnetItem* tile = nullptr;
+    };
+    size_t Home(const BoxCollider2D* key) const {
+        uint64_t x = reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(x >> 32) & mask_;
+    }
+    void Grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 256 : old.size() * 2, Slot{});
+        mask_ = slots_.size() - 1;
+        count_ = 0;
+        for (const Slot& s : old)
+            if (s.key) Insert(s.key, s.tile);
+    }
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    size_t count_ = 0;
+};
+
+// Moves on whenever a tile is made or goes, so remembered probes never outlive a tile they name
+// (nor a world that a later engine happens to number the same).
+uint64_t g_tileGeneration = 0;
+
+TileIndex& TilesByCollider() {
+    static auto* tiles = new TileIndex;
     return *tiles;
 }
 
@@ -52,12 +121,13 @@ OnetItem::OnetItem() {
 void OnetItem::Awake() {
     anim_ = gameObject().GetComponent<Animator>();
     collider_ = gameObject().GetComponent<BoxCollider2D>();
-    if (collider_) TilesByCollider()[collider_] = this;
+    if (collider_) TilesByCollider().Insert(collider_, this);
+    ++g_tileGeneration;
 }
 
 void OnetItem::OnDestroy() {
-    auto& tiles = TilesByCollider();
-    if (auto it = tiles.find(collider_); it != tiles.end() && it->second == this) tiles.erase(it);
+    if (collider_) TilesByCollider().Erase(collider_, this);
+    ++g_tileGeneration;
 }
 
 void OnetItem::Start() {
@@ -189,26 +259,95 @@ void OnetItem::Pick() {
 
 // ---- link search -------------------------------------------------------------------------
 
-RaycastHit2D OnetItem::Cast(Vec2 origin, Vec2 direction) const {
-    ++raysCast;
-    if (rayObserver) rayObserver(origin, direction);
-    return Physics2D::Raycast(gameObject().engine(), origin, direction);
-}
-
 OnetItem* OnetItem::TileOf(const RaycastHit2D& hit) {
     if (!hit) return nullptr;
-    auto& tiles = TilesByCollider();
-    if (auto it = tiles.find(hit.collider);
-        it != tiles.end() && &it->second->gameObject() == &hit.collider->gameObject())
-        return it->second;
+    OnetItem* tile = TilesByCollider().Find(hit.collider);
+    if (tile && &tile->gameObject() == &hit.collider->gameObject()) return tile;
     return hit.collider->gameObject().GetComponent<OnetItem>();
 }
 
+// Probes by cell (lanes included) and direction, for one state of the world and one board
+// geometry. A walk over a dead 16 x 9 board asks each of its 792 rays a dozen times.
+struct OnetItem::ProbeMemo {
+    const Engine* engine = nullptr;
+    uint64_t stamp = 0;
+    uint64_t tiles = 0;
+    float d = 0, invD = 0;
+    Vec2 minP, maxP;
+    int cols = 0, rows = 0;
+    std::vector<Probe> probes;  // room kUnknownRoom: not cast yet
+
+    bool Matches(const Engine& e, const HandleGameplay& b) const {
+        return engine == &e && stamp == e.worldStamp() && tiles == g_tileGeneration &&
+               d == b.distance2items && minP == b.minPoint && maxP == b.maxPoint;
+    }
+    void Reset(const Engine& e, const HandleGameplay& b) {
+        engine = &e;
+        stamp = e.worldStamp();
+        tiles = g_tileGeneration;
+        d = b.distance2items;
+        invD = 1 / d;
+        minP = b.minPoint;
+        maxP = b.maxPoint;
+        cols = static_cast<int>(std::lround((maxP.x - minP.x) / d)) + 3;
+        rows = static_cast<int>(std::lround((minP.y - maxP.y) / d)) + 3;
+        if (cols < 3 || rows < 3 || cols > 4096 || rows > 4096) cols = rows = 0;
+        const size_t n = static_cast<size_t>(cols) * static_cast<size_t>(rows) * 4;
+        probes.assign(n, Probe{nullptr, kUnknownRoom});
+    }
+    // Whether `o` is a cell centre of this board (its lanes included).
+    bool OnLattice(Vec2 o) const {
+        const float fc = (o.x - minP.x) * invD + 1, fr = (minP.y - o.y) * invD + 1;
+        const long c = std::lround(fc), r = std::lround(fr);
+        return c >= 0 && c < cols && r >= 0 && r < rows &&
+               std::abs(fc - static_cast<float>(c)) < 0.01f &&
+               std::abs(fr - static_cast<float>(r)) < 0.01f;
+    }
+    // Slot of a ray from a cell centre, or -1 off the board and its lanes.
+    long Slot(Vec2 o, Vec2 u) const {
+        const float fc = (o.x - minP.x) * invD + 1, fr = (minP.y - o.y) * invD + 1;
+        // Truncating x + 0.5 rounds every x above -0.5; anything further off is out of range.
+        const long c = static_cast<long>(fc + 0.5f), r = static_cast<long>(fr + 0.5f);
+        if (fc < -0.5f || fr < -0.5f || c >= cols || r >= rows) return -1;
+        // right 0, left 1, up 2, down 3, without branches: the searches alternate directions.
+        const long dir = static_cast<long>(u.x < 0) | (static_cast<long>(u.x == 0) << 1) |
+                         static_cast<long>(u.y < 0);
+        return (r * cols + c) * 4 + dir;
+    }
+};
+
+OnetItem::ProbeMemo& OnetItem::Memo() {
+    static auto* memo = new ProbeMemo;
+    return *memo;
+}
+
+OnetItem::ProbeMemo* OnetItem::PrepareMemo() const {
+    if (!rememberRays) return nullptr;
+    const Engine& eng = gameObject().engine();
+    const HandleGameplay& board = *HandleGameplay::Instance;
+    ProbeMemo& memo = Memo();
+    if (!memo.Matches(eng, board)) memo.Reset(eng, board);
+    // Every ray of a search starts a whole number of pitches from this tile's centre, so one
+    // check here covers them all (a tile glided off its cell searches without the memo).
+    return memo.cols > 0 && memo.OnLattice(Centre()) ? &memo : nullptr;
+}
+
 OnetItem::Probe OnetItem::Room(Vec2 origin, Vec2 direction) const {
+    ++raysCast;
+    if (rayObserver) rayObserver(origin, direction);
+    const long slot = memo_ ? memo_->Slot(origin, direction) : -1;
+    if (slot < 0) return CastAndCount(origin, direction);
+    Probe& probe = memo_->probes[static_cast<size_t>(slot)];
+    if (probe.room == kUnknownRoom) probe = CastAndCount(origin, direction);
+    return probe;
+}
+
+OnetItem::Probe OnetItem::CastAndCount(Vec2 origin, Vec2 direction) const {
     const HandleGameplay& board = *HandleGameplay::Instance;
     const float d = board.distance2items;
+    ++physicsCasts;
     Probe probe;
-    RaycastHit2D hit = Cast(origin, direction);
+    RaycastHit2D hit = Physics2D::Raycast(gameObject().engine(), origin, direction);
     if (hit) {
         probe.tile = TileOf(hit);
         // Measured to the centre of what was met, so the count is whole cells.
@@ -283,8 +422,10 @@ void OnetItem::CheckCollide() {
             count = 3;
         }
         linkStart_ = start;
+        memo_ = PrepareMemo();
         for (size_t k = 0; k < count && !linked; ++k)
             linked = CheckLine1(order[k], false, false);
+        memo_ = nullptr;
         linkStart_ = nullptr;
     }
     GameManager* gm = GameManager::Instance;
@@ -304,9 +445,12 @@ bool OnetItem::CheckHint(bool isSearch) {
     partner_ = nullptr;
     HandleGameplay* board = HandleGameplay::Instance;
     if (!board || board->distance2items <= 0) return false;
+    memo_ = PrepareMemo();
+    bool found = false;
     for (Vec2 u : {kRight, kLeft, kUp, kDown})
-        if (CheckLine1(u, true, isSearch)) return true;
-    return false;
+        if ((found = CheckLine1(u, true, isSearch))) break;
+    memo_ = nullptr;
+    return found;
 }
 
 bool OnetItem::CheckLine1(Vec2 direction, bool checkHint, bool isSearch) {
@@ -379,7 +523,7 @@ bool OnetItem::CheckLine3(Vec2 direction, bool checkHint, bool isSearch) {
     for (size_t b = 0; b < Line2.size(); ++b) {
         const Vec2 q = Line2[b];
         point2 = q;
-        OnetItem* met = TileOf(Cast(q, direction));
+        OnetItem* met = Room(q, direction).tile;
         if (met && met->ID == ID) {
             if (checkHint) return Found(met, isSearch);
             if (met == linkStart_) {

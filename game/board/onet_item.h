@@ -57,9 +57,13 @@ public:
     // Centre of the tile in world units (x and y of its position).
     Vec2 Centre() const;
 
-    // Diagnostics: every ray the searches cast is counted, and shown to the observer if one is
-    // set (tests use it to see where the search looked).
+    // Diagnostics: every ray a search asks for is counted and shown to the observer if one is
+    // set (tests use it to see where the search looked). A ray from a cell in a direction meets
+    // the same thing until something in the world changes, so it is cast once and remembered;
+    // physicsCasts counts the casts actually made.
     static uint64_t raysCast;
+    static uint64_t physicsCasts;
+    static bool rememberRays;  // off: every ray asked is cast (to compare, in tests and benches)
     static std::function<void(Vec2 origin, Vec2 direction)> rayObserver;
 
 protected:
@@ -78,9 +82,13 @@ private:
     bool CheckLine3(Vec2 direction, bool checkHint, bool isSearch);
     void Correct(int numberLine);
 
-    RaycastHit2D Cast(Vec2 origin, Vec2 direction) const;
+    struct ProbeMemo;
+    static ProbeMemo& Memo();
+    ProbeMemo* PrepareMemo() const;
     static OnetItem* TileOf(const RaycastHit2D& hit);
+    // The ray from `origin` along `direction`: what it meets and the room it leaves.
     Probe Room(Vec2 origin, Vec2 direction) const;
+    Probe CastAndCount(Vec2 origin, Vec2 direction) const;
     bool Found(OnetItem* other, bool isSearch);
     OnetItem* StartTile() const;
 
@@ -94,6 +102,7 @@ private:
     Ref<OnetItem> partner_;
     std::vector<Vec2> tries_;
     bool removed_ = false;
+    ProbeMemo* memo_ = nullptr;  // while a search runs
     mutable Vec2 centre_;
     mutable uint64_t centreStamp_ = 0;
 };

@@ -276,3 +276,51 @@ TEST(BoardLink, TwoLockedTilesBothOpenAndStay) {
 
 }  // namespace
 }  // namespace board_test
+
+namespace board_test {
+namespace {
+
+// Remembering rays must change nothing: on random boards every hint search asks the same rays,
+// tries the same directions and meets the same partner with and without it.
+TEST(BoardSearch, RememberedRaysAnswerExactlyAsFreshCasts) {
+    struct Trace {
+        std::vector<Vec2> rays;
+        std::vector<std::vector<Vec2>> tries;
+        std::vector<OnetItem*> partners;
+        std::vector<bool> found;
+    };
+    for (int seed = 0; seed < 12; ++seed) {
+        Random::InitState(static_cast<uint64_t>(100 + seed));
+        const int rows = 3 + seed % 5, cols = 4 + (seed * 3) % 7;
+        std::vector<std::string> layout(static_cast<size_t>(rows), std::string(cols, '.'));
+        for (auto& row : layout)
+            for (char& ch : row)
+                if (Random::Range(0, 100) < 55) ch = static_cast<char>('A' + Random::Range(0, 6));
+        LayoutBoard fx(layout);
+        auto run = [&](bool remember) {
+            OnetItem::rememberRays = remember;
+            Trace t;
+            OnetItem::rayObserver = [&](Vec2 o, Vec2 u) {
+                t.rays.push_back(o);
+                t.rays.push_back(u);
+            };
+            for (int pass = 0; pass < 2; ++pass)
+                for (OnetItem* tile : fx.board->onetItems) {
+                    t.found.push_back(tile->CheckHint(false));
+                    t.tries.push_back(tile->searchTries());
+                    t.partners.push_back(tile->lastPartner());
+                }
+            OnetItem::rememberRays = true;
+            OnetItem::rayObserver = nullptr;
+            return t;
+        };
+        Trace fresh = run(false), remembered = run(true);
+        EXPECT_EQ(fresh.rays, remembered.rays) << "seed " << seed;
+        EXPECT_EQ(fresh.tries, remembered.tries) << "seed " << seed;
+        EXPECT_EQ(fresh.partners, remembered.partners) << "seed " << seed;
+        EXPECT_EQ(fresh.found, remembered.found) << "seed " << seed;
+    }
+}
+
+}  // namespace
+}  // namespace board_test

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "board_fixture.h"
+#include "engine/render/draw_list.h"
 
 namespace board_test {
 namespace {
@@ -136,6 +137,39 @@ TEST(BoardTile, MoveNewPositionGlidesThere) {
     t->MoveNewPosition(target);
     fx.Seconds(1);
     EXPECT_EQ(t->transform().position(), target);
+}
+
+}  // namespace
+}  // namespace board_test
+
+namespace board_test {
+namespace {
+
+TEST(BoardTemplates, ATileIsDrawnOnlyOnceShownWithItsPictureAndMarkers) {
+    BoardWorld w(BoardSetup{.rows = 4, .cols = 4, .cell = 100});
+    w.Frames(1);
+    OnetItem* first = w.board->onetItems[0];
+    OnetItem* hidden = w.board->onetItems[5];
+    first->Init(sprites::Picture(7), 7, true, true);
+    w.Frames(2);  // the first pair has shown up
+    auto sizeOf = [&](const OnetItem* tile, const std::string& sprite) {
+        for (const DrawItem& d : BuildDrawList(w.engine))
+            if (d.sprite == sprite && d.object &&
+                (d.object == &tile->gameObject() ||
+                 d.object->transform().parent() == &tile->transform()))
+                return d.size.x;
+        return -1.0f;
+    };
+    EXPECT_GT(sizeOf(first, sprites::kTile.name), 0.9f);  // a 100-unit cell is 1 world unit
+    EXPECT_GT(sizeOf(first, "pic/7"), 0.5f);
+    EXPECT_GT(sizeOf(first, sprites::kLock.name), 0.5f);
+    EXPECT_GT(sizeOf(first, sprites::kBomb.name), 0.2f);
+    EXPECT_EQ(sizeOf(hidden, sprites::kTile.name), 0);  // scale 0 until its show-up
+    EXPECT_EQ(sizeOf(first, sprites::kGlow.name), -1);  // no picked glow
+    // The tap target is the cell: a tap near the tile's edge picks it.
+    Vec2 c = first->Centre();
+    ClickUi(w.engine, {c.x + 0.45f, c.y - 0.45f});
+    EXPECT_EQ(w.board->startItem.Get(), first);
 }
 
 }  // namespace

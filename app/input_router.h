@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+
+#include "app/letterbox.h"
+#include "engine/core/engine.h"
+#include "engine/render/draw_list.h"
+#include "engine/ui/ui.h"
+
+namespace frontend {
+
+// The player's input turned into the game's: taps go to the UI at the canvas point under them;
+// keys pause, hint, swap, and move a focus frame over whatever can be tapped (tiles and buttons
+// that nothing covers), which Enter or Space taps.
+class InputRouter {
+public:
+    enum class Key { Escape, Hint, Swap, Left, Right, Up, Down, Activate, Next, Previous };
+
+    // A tap at an output pixel. Taps on the bars beside the canvas do nothing. Returns the
+    // clicked button, if any.
+    engine::Button* Tap(engine::Engine& engine, const Letterbox& box, engine::Vec2 screen);
+    // A tap at a world point (the keyboard and the built-in player tap through here too).
+    engine::Button* TapWorld(engine::Engine& engine, const Letterbox& box, engine::Vec2 world);
+    // True when the key did something.
+    bool Press(engine::Engine& engine, const Letterbox& box, Key key);
+
+    // The frame to draw around the keyboard's target, while the keyboard is in use.
+    std::optional<engine::DrawItem> FocusFrame(const engine::Engine& engine) const;
+    engine::GameObject* focus() const { return focus_.Get(); }
+    void HideFocus() { showFocus_ = false; }
+
+    // What a tap may reach now: active, interactable buttons whose centre no other target covers.
+    static std::vector<engine::GameObject*> Tappable(const engine::Engine& engine);
+    // The first tappable object of this name (names repeat across panels of which one is open).
+    static engine::GameObject* FindTappable(const engine::Engine& engine, const std::string& name);
+    // Where a game object sits in the world (centre and size, world units).
+    static engine::Vec2 WorldCentre(const engine::GameObject& go);
+    static engine::Vec2 WorldSize(const engine::GameObject& go);
+
+private:
+    bool Escape(engine::Engine& engine);
+    bool Move(engine::Engine& engine, engine::Vec2 direction);
+    bool Cycle(engine::Engine& engine, int step);
+    engine::GameObject* EnsureFocus(engine::Engine& engine);
+
+    engine::Ref<engine::GameObject> focus_;
+    bool showFocus_ = false;
+};
+
+}  // namespace frontend

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/pixmap.h"
+
+namespace frontend::testing {
+
+// A fresh folder per test, removed afterwards.
+class ScratchDir {
+public:
+    ScratchDir() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string("pairlane_app_") + info->test_suite_name() + "_" +
+                           info->name() + "_" + std::to_string(::getpid());
+        for (char& c : name)
+            if (c == '/') c = '_';
+        path_ = std::filesystem::temp_directory_path() / name;
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// SDL_ttf plus a software renderer drawing into a w x h picture in memory.
+class SoftwareTarget {
+public:
+    SoftwareTarget(int w, int h) {
+        TTF_Init();
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    }
+    ~SoftwareTarget() {
+        SDL_DestroyRenderer(renderer_);
+        SDL_FreeSurface(surface_);
+        TTF_Quit();
+    }
+    SoftwareTarget(const SoftwareTarget&) = delete;
+    SoftwareTarget& operator=(const SoftwareTarget&) = delete;
+    SDL_Renderer* renderer() const { return renderer_; }
+
+private:
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+};
+
+inline int Alpha(uint32_t px) {
+    return static_cast<int>(px >> 24);
+}
+inline int Red(uint32_t px) {
+    return static_cast<int>((px >> 16) & 0xFF);
+}
+inline int Green(uint32_t px) {
+    return static_cast<int>((px >> 8) & 0xFF);
+}
+inline int Blue(uint32_t px) {
+    return static_cast<int>(px & 0xFF);
+}
+
+// Share of pixels whose coverage (alpha above half) differs between two same-sized pixmaps.
+inline double MaskDifference(const Pixmap& a, const Pixmap& b) {
+    size_t differ = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        if ((Alpha(a.pixels[i]) > 127) != (Alpha(b.pixels[i]) > 127)) ++differ;
+    return static_cast<double>(differ) / static_cast<double>(a.pixels.size());
+}
+
+}  // namespace frontend::testing

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/sprite_painter.h"
+#include "app/surface_pixmap.h"
 #include "engine/core/log.h"
 
 namespace frontend {
@@ -22,20 +23,12 @@ constexpr const char* kEmoji[TilePictures::kCount] = {
     "\U0001F965", "\U0001F951", "\U0001F96D", "\U0001FAD0",
 };
 
-std::optional<Pixmap> ToPixmap(SDL_Surface* s) {
+// A rendered glyph, or none; the surface is freed.
+std::optional<Pixmap> TakeGlyph(SDL_Surface* s) {
     if (!s) return std::nullopt;
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    Pixmap p = SurfaceToPixmap(s);
     SDL_FreeSurface(s);
-    if (!argb) return std::nullopt;
-    Pixmap p(argb->w, argb->h);
-    SDL_LockSurface(argb);
-    for (int y = 0; y < argb->h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(
-            static_cast<const uint8_t*>(argb->pixels) + static_cast<size_t>(y) * argb->pitch);
-        std::copy(row, row + argb->w, p.pixels.begin() + static_cast<ptrdiff_t>(y) * argb->w);
-    }
-    SDL_UnlockSurface(argb);
-    SDL_FreeSurface(argb);
+    if (p.empty()) return std::nullopt;
     return p;
 }
 
@@ -93,7 +86,7 @@ const Pixmap* TilePictures::Original(int n) {
              (s[3] & 0x3Fu);
         if (TTF_GlyphIsProvided32(font_, cp)) {
             glyph =
-                ToPixmap(TTF_RenderUTF8_Blended(font_, kEmoji[n], SDL_Color{255, 255, 255, 255}));
+                TakeGlyph(TTF_RenderUTF8_Blended(font_, kEmoji[n], SDL_Color{255, 255, 255, 255}));
         }
         if (!glyph)
             engine::Log::Error(std::string("pairlane: the emoji font has no picture ") +

@@ -95,26 +95,27 @@ void Engine::Build(const std::function<void()>& fn) {
 }
 
 GameObject& Engine::Instantiate(const Template& t, Transform* parent) {
-    assert(t && "instantiating an empty template");
-    GameObject* made = nullptr;
-    Build([&] {
-        made = &CreateObject(t.name);
-        t.build(*made);
-        if (parent) made->transform().SetParent(parent, false);
-    });
-    return *made;
+    return InstantiateAt(t, parent, nullptr, 0);
 }
 
 GameObject& Engine::Instantiate(const Template& t, Vec3 worldPosition, float rotation,
                                 Transform* parent) {
+    return InstantiateAt(t, parent, &worldPosition, rotation);
+}
+
+// The copy keeps the template's local values under `parent`, unless a world placement is given.
+GameObject& Engine::InstantiateAt(const Template& t, Transform* parent, const Vec3* worldPosition,
+                                  float rotation) {
     assert(t && "instantiating an empty template");
     GameObject* made = nullptr;
     Build([&] {
         made = &CreateObject(t.name);
         t.build(*made);
         if (parent) made->transform().SetParent(parent, false);
-        made->transform().SetPosition(worldPosition);
-        made->transform().SetLocalRotation(parent ? rotation - parent->rotation() : rotation);
+        if (worldPosition) {
+            made->transform().SetPosition(*worldPosition);
+            made->transform().SetLocalRotation(parent ? rotation - parent->rotation() : rotation);
+        }
     });
     return *made;
 }

@@ -155,6 +155,8 @@ private:
     void ForEachComponent(const std::function<void(Component&)>& fn);
     void RemoveFromParentOrRoots(GameObject& go);
     RoutineId AddRoutine(Component& owner, Routine r);
+    GameObject& InstantiateAt(const Template& t, Transform* parent, const Vec3* worldPosition,
+                              float rotation);
     void CancelRoutine(RoutineId id);
 
     std::vector<std::unique_ptr<GameObject>> objects_;

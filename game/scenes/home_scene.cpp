@@ -33,18 +33,6 @@ struct ProgressLabels {
     }
 };
 
-void BuildBackground(Engine& e) {
-    GameObject& canvas = CreateCanvas(e, "Background", -10);
-    BG& bg = canvas.AddComponent<BG>();
-    for (int n = 0; n < 3; ++n) {
-        Image& img =
-            Box(e, "Background" + std::to_string(n), canvas.transform(), {0, 0},
-                {kReferenceWidth, kReferenceHeight}, sprites::Background(n), palette::kWhite);
-        img.gameObject().AddComponent<AutoUiSize>();
-        bg.backGround.push_back(&img);
-    }
-}
-
 // A panel of three mode buttons over a shaded backdrop, closed by its own button.
 GameObject& ModePanel(Engine& e, Transform& parent, const char* name, const char* title,
                       const char* closeName, const std::array<const char*, 3>& buttons,
@@ -80,7 +68,7 @@ GameObject& ModePanel(Engine& e, Transform& parent, const char* name, const char
 void BuildHomeScene(Engine& e) {
     GameObject& soundObj = e.CreateObject(names::kSoundManager);
     ConfigureSoundManager(soundObj.AddComponent<SoundManager>());
-    BuildBackground(e);
+    ui::BuildBackground(e);
 
     GameObject& canvas = CreateCanvas(e, "HomeCanvas", 10);
     Transform& root = canvas.transform();

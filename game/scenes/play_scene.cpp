@@ -55,18 +55,6 @@ std::shared_ptr<const AnimatorController> ComboPop() {
     return controller;
 }
 
-void BuildBackground(Engine& e) {
-    GameObject& canvas = CreateCanvas(e, "Background", -10);
-    BG& bg = canvas.AddComponent<BG>();
-    for (int n = 0; n < 3; ++n) {
-        Image& img =
-            Box(e, "Background" + std::to_string(n), canvas.transform(), {0, 0},
-                {kReferenceWidth, kReferenceHeight}, sprites::Background(n), palette::kWhite);
-        img.gameObject().AddComponent<AutoUiSize>();
-        bg.backGround.push_back(&img);
-    }
-}
-
 // The six mode objects with their boards, all switched off; the mode manager picks one.
 GameModeManager& BuildBoards(Engine& e) {
     GameObject& canvas = CreateCanvas(e, names::kBoardCanvas, 0);
@@ -414,7 +402,7 @@ void BuildPlayScene(Engine& e) {
     ConfigureSoundManager(soundObj.AddComponent<SoundManager>());
     MenuManager& menu = e.CreateObject(names::kMenuManager).AddComponent<MenuManager>();
 
-    BuildBackground(e);
+    ui::BuildBackground(e);
     BuildBoards(e);
     GUI_UI& hud = BuildHud(e, menu);
     menu.GUI_UI = &hud.gameObject();

@@ -1,5 +1,8 @@
 #include "game/scenes/ui_kit.h"
 
+#include "game/visuals/auto_ui_size.h"
+#include "game/visuals/bg.h"
+
 namespace game::ui {
 
 GameObject& Node(Engine& e, const std::string& name, Transform& parent, Vec2 pos, Vec2 size) {
@@ -71,6 +74,18 @@ GameObject* FindChild(GameObject& root, const std::string& name) {
     for (int i = 0; i < t.ChildCount(); ++i)
         if (GameObject* f = FindChild(t.GetChild(i).gameObject(), name)) return f;
     return nullptr;
+}
+
+void BuildBackground(Engine& e) {
+    GameObject& canvas = CreateCanvas(e, "Background", -10);
+    BG& bg = canvas.AddComponent<BG>();
+    for (int n = 0; n < 3; ++n) {
+        Image& img =
+            Box(e, "Background" + std::to_string(n), canvas.transform(), {0, 0},
+                {kReferenceWidth, kReferenceHeight}, sprites::Background(n), palette::kWhite);
+        img.gameObject().AddComponent<AutoUiSize>();
+        bg.backGround.push_back(&img);
+    }
 }
 
 }  // namespace game::ui

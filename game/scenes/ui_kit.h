@@ -66,6 +66,10 @@ std::function<void()> Call(T* target, void (T::*fn)()) {
     };
 }
 
+// The scene's backdrop: a canvas under everything holding the candidate backgrounds, one of
+// which BG keeps at random.
+void BuildBackground(Engine& e);
+
 // The first descendant (or `root` itself) named `name`, switched on or not.
 GameObject* FindChild(GameObject& root, const std::string& name);
 

@@ -78,28 +78,12 @@ Routine HomeMenu::LoadScene() {
 
 void HomeMenu::TurnMusic() {
     PlayClick();
-    if (GlobalValue::isMusic) {
-        GlobalValue::isMusic = false;
-        if (Music) Music->sprite = musicOff;
-        SetMusicVolume(0);
-    } else {
-        GlobalValue::isMusic = true;
-        if (Music) Music->sprite = musicOn;
-        SetMusicVolume(1);
-    }
+    FlipMusicSwitch(Music, musicOn, musicOff);
 }
 
 // The click follows the switch here, so switching sound off is silent.
 void HomeMenu::TurnSound() {
-    if (GlobalValue::isSound) {
-        GlobalValue::isSound = false;
-        if (Sound) Sound->sprite = soundOff;
-        SetSoundVolume(0);
-    } else {
-        GlobalValue::isSound = true;
-        if (Sound) Sound->sprite = soundOn;
-        SetSoundVolume(1);
-    }
+    FlipSoundSwitch(Sound, soundOn, soundOff);
     PlayClick();
 }
 

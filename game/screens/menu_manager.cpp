@@ -111,28 +111,12 @@ void MenuManager::Pause() {
 
 void MenuManager::TurnMusic() {
     PlayClick();
-    if (GlobalValue::isMusic) {
-        GlobalValue::isMusic = false;
-        if (Music) Music->sprite = musicOff;
-        SetMusicVolume(0);
-    } else {
-        GlobalValue::isMusic = true;
-        if (Music) Music->sprite = musicOn;
-        SetMusicVolume(1);
-    }
+    FlipMusicSwitch(Music, musicOn, musicOff);
 }
 
 void MenuManager::TurnSound() {
     PlayClick();
-    if (GlobalValue::isSound) {
-        GlobalValue::isSound = false;
-        if (Sound) Sound->sprite = soundOff;
-        SetSoundVolume(0);
-    } else {
-        GlobalValue::isSound = true;
-        if (Sound) Sound->sprite = soundOn;
-        SetSoundVolume(1);
-    }
+    FlipSoundSwitch(Sound, soundOn, soundOff);
 }
 
 void MenuManager::IPlay() {

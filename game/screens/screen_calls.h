@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/rules/global_value.h"
 #include "game/services/orvane_sdk_manager.h"
 #include "game/services/sound_manager.h"
 
@@ -28,6 +29,20 @@ inline void SetMusicVolume(float v) {
 }
 inline void SetSoundVolume(float v) {
     if (SoundManager::instance) SoundManager::SoundVolume(v);
+}
+
+// The music and sound switches: flip the process-wide flag, show its look, apply the volume
+// (1 stands for the sound service's own music level). The click is the caller's, since the home
+// screen and the in-game panels place it differently.
+inline void FlipMusicSwitch(Image* icon, const Sprite& on, const Sprite& off) {
+    GlobalValue::isMusic = !GlobalValue::isMusic;
+    if (icon) icon->sprite = GlobalValue::isMusic ? on : off;
+    SetMusicVolume(GlobalValue::isMusic ? 1 : 0);
+}
+inline void FlipSoundSwitch(Image* icon, const Sprite& on, const Sprite& off) {
+    GlobalValue::isSound = !GlobalValue::isSound;
+    if (icon) icon->sprite = GlobalValue::isSound ? on : off;
+    SetSoundVolume(GlobalValue::isSound ? 1 : 0);
 }
 
 inline void SetShown(GameObject* panel, bool shown) {

@@ -2,7 +2,9 @@
 // search and the dead-board walk cast them. Every benchmark reports ns per ray ("per_ray").
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,20 +90,24 @@ const char* BoardName(int variant) {
     return variant == 0 ? "full" : variant == 1 ? "half" : "sparse";
 }
 
-void Report(benchmark::State& state, size_t raysPerIteration, int hits) {
+// Time per ray (kIsRate | kInvert turns the ray rate into seconds per ray) and the share of rays
+// that met a collider.
+void Report(benchmark::State& state, size_t raysPerIteration, int hits,
+            const char* per = "per_ray") {
     auto total = static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(raysPerIteration);
     state.SetItemsProcessed(total);
-    state.counters["per_ray"] = benchmark::Counter(
+    state.counters[per] = benchmark::Counter(
         static_cast<double>(raysPerIteration),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["hit_share"] = static_cast<double>(hits) / static_cast<double>(total);
 }
 
-void CastAll(benchmark::State& state, const std::vector<Ray>& rays) {
+// Through the engine overload, as the tile's link search casts.
+void CastAll(benchmark::State& state, const Engine& eng, const std::vector<Ray>& rays) {
     int hits = 0;
     for (auto _ : state) {
         for (const Ray& r : rays) {
-            RaycastHit2D h = Physics2D::Raycast(r.origin, r.direction);
+            RaycastHit2D h = Physics2D::Raycast(eng, r.origin, r.direction);
             benchmark::DoNotOptimize(h);
             hits += h ? 1 : 0;
         }
@@ -113,19 +119,36 @@ void CastAll(benchmark::State& state, const std::vector<Ray>& rays) {
 void BM_RaycastAxis(benchmark::State& state) {
     Board b(Keep(static_cast<int>(state.range(0))));
     state.SetLabel(BoardName(static_cast<int>(state.range(0))));
-    CastAll(state, b.AxisRays());
+    CastAll(state, *b.eng, b.AxisRays());
 }
 BENCHMARK(BM_RaycastAxis)->DenseRange(0, 2);
+
+// The same through the overload that finds the current engine itself.
+void BM_RaycastAxisCurrentEngine(benchmark::State& state) {
+    Board b(1.0f);
+    std::vector<Ray> rays = b.AxisRays();
+    int hits = 0;
+    for (auto _ : state) {
+        for (const Ray& r : rays) {
+            RaycastHit2D h = Physics2D::Raycast(r.origin, r.direction);
+            benchmark::DoNotOptimize(h);
+            hits += h ? 1 : 0;
+        }
+    }
+    Report(state, rays.size(), hits);
+}
+BENCHMARK(BM_RaycastAxisCurrentEngine);
 
 // Random origins over the board and lane, random directions.
 void BM_RaycastGeneral(benchmark::State& state) {
     Board b(Keep(static_cast<int>(state.range(0))));
     state.SetLabel(BoardName(static_cast<int>(state.range(0))));
-    CastAll(state, b.GeneralRays());
+    CastAll(state, *b.eng, b.GeneralRays());
 }
 BENCHMARK(BM_RaycastGeneral)->DenseRange(0, 2);
 
-// A world change before every cast: the cost of refreshing the cached colliders plus one ray.
+// A world change before every cast (a panel moves): refreshing the cached colliders of the full
+// board, plus the one ray.
 void BM_RaycastAfterWorldChange(benchmark::State& state) {
     Board b(1.0f);
     Transform& panel = b.eng->Find("Panel0")->transform();
@@ -134,11 +157,11 @@ void BM_RaycastAfterWorldChange(benchmark::State& state) {
     float x = 0;
     for (auto _ : state) {
         panel.SetLocalPosition({x += 1, 0, 0});
-        RaycastHit2D h = Physics2D::Raycast(o, {1, 0});
+        RaycastHit2D h = Physics2D::Raycast(*b.eng, o, {1, 0});
         benchmark::DoNotOptimize(h);
         hits += h ? 1 : 0;
     }
-    Report(state, 1, hits);
+    Report(state, 1, hits, "per_rebuild");
 }
 BENCHMARK(BM_RaycastAfterWorldChange);
 

@@ -1,7 +1,9 @@
 #include "engine/physics/physics2d.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -11,22 +13,13 @@ namespace engine {
 namespace {
 
 // Every awoken collider, in creation order. Colliders enter on Awake and leave in their
-// destructor, so nothing here ever dangles. Deliberately leaked: colliders of an engine that
-// outlives static destruction still unregister safely.
+// destructor, so nothing here ever dangles.
 struct ColliderRegistry {
     std::vector<BoxCollider2D*> colliders;
-    uint64_t generation = 0;  // moves on with every entry or exit
 };
 
-ColliderRegistry& Registry() {
-    static auto* registry = new ColliderRegistry;
-    return *registry;
-}
-
-uint64_t g_nextSerial = 0;
-
-// The casts' view of one engine's world, valid while the engine's world stamp and the registry
-// are unchanged.
+// The casts' view of one engine's world, valid while the engine's world stamp, its frame and the
+// registry generation are those it was made at.
 struct ColliderCache {
     const Engine* engine = nullptr;
     uint64_t stamp = 0;
@@ -38,9 +31,42 @@ struct ColliderCache {
     RayIndex index;
 };
 
-ColliderCache& Cache() {
-    static auto* cache = new ColliderCache;
-    return *cache;
+// Plain pointers and counters are constant-initialised, so colliders made during another file's
+// static initialisation find them; the objects are never freed, so colliders that outlive static
+// destruction still unregister safely. Main thread only, like the rest of the scene.
+ColliderRegistry* g_registry = nullptr;
+ColliderCache* g_cache = nullptr;
+uint64_t g_generation = 0;  // moves on with every collider entering or leaving the registry
+uint64_t g_nextSerial = 0;
+
+ColliderRegistry& Registry() {
+    if (!g_registry) g_registry = new ColliderRegistry;
+    return *g_registry;
+}
+
+// WorldBounds, with the world transform of the parent shared by its children: on a board every
+// tile has the same parent. Only the unrotated case is taken this way, by the same float steps
+// as Transform::TransformPoint and lossyScale, so the boxes agree with WorldBounds bit for bit.
+struct ParentFrame {
+    const Transform* parent = nullptr;
+    Vec3 position, scale;
+    bool unrotated = false;
+};
+
+BoxCollider2D::Bounds BoundsOf(const BoxCollider2D& c, ParentFrame& frame) {
+    const Transform& t = c.transform();
+    const Transform* p = t.parent();
+    if (!p || t.localRotation() != 0) return c.WorldBounds();
+    if (frame.parent != p) {
+        frame = {p, p->position(), p->lossyScale(), p->rotation() == 0};
+    }
+    if (!frame.unrotated) return c.WorldBounds();
+    const Vec3 ps = frame.scale, l = t.localScale(), lp = t.localPosition();
+    const Vec3 s{ps.x * l.x, ps.y * l.y, ps.z * l.z};
+    const Vec3 pos = frame.position + Vec3{lp.x * ps.x, lp.y * ps.y, lp.z * ps.z};
+    const Vec3 ctr = pos + Vec3{c.offset.x * s.x, c.offset.y * s.y, 0 * s.z};
+    const float hx = std::abs(c.size.x * s.x) / 2, hy = std::abs(c.size.y * s.y) / 2;
+    return {{ctr.x - hx, ctr.y - hy}, {ctr.x + hx, ctr.y + hy}};
 }
 
 void Rebuild(ColliderCache& cache, const Engine& engine) {
@@ -48,9 +74,10 @@ void Rebuild(ColliderCache& cache, const Engine& engine) {
     cache.colliders.clear();
     cache.boxes.clear();
     cache.shapes.clear();
+    ParentFrame frame;
     for (BoxCollider2D* c : reg.colliders) {
         if (&c->gameObject().engine() != &engine || !c->isActiveAndEnabled()) continue;
-        auto b = c->WorldBounds();
+        auto b = BoundsOf(*c, frame);
         cache.colliders.push_back(c);
         cache.boxes.push_back({b.min, b.max});
         cache.shapes.push_back(c->size);
@@ -59,11 +86,10 @@ void Rebuild(ColliderCache& cache, const Engine& engine) {
     cache.index.Build(cache.boxes);
     cache.engine = &engine;
     cache.stamp = engine.worldStamp();
-    cache.generation = reg.generation;
+    cache.generation = g_generation;
     cache.frame = engine.frameCount();
 }
 
-// Size and offset are plain fields that bump nothing; they are compared once per frame.
 bool ShapesChanged(const ColliderCache& cache) {
     for (size_t i = 0; i < cache.colliders.size(); ++i)
         if (!(cache.colliders[i]->size == cache.shapes[2 * i]) ||
@@ -72,18 +98,26 @@ bool ShapesChanged(const ColliderCache& cache) {
     return false;
 }
 
-const ColliderCache& Current(const Engine& engine) {
-    ColliderCache& cache = Cache();
+// The cache for `engine`, rebuilt if anything changed; size and offset, plain fields that bump
+// nothing, are compared once per frame.
+const ColliderCache& Refresh(const Engine& engine) {
+    if (!g_cache) g_cache = new ColliderCache;
+    ColliderCache& cache = *g_cache;
     if (cache.engine != &engine || cache.stamp != engine.worldStamp() ||
-        cache.generation != Registry().generation) {
+        cache.generation != g_generation || ShapesChanged(cache))
         Rebuild(cache, engine);
-    } else if (cache.frame != engine.frameCount()) {
-        if (ShapesChanged(cache))
-            Rebuild(cache, engine);
-        else
-            cache.frame = engine.frameCount();
-    }
+    else
+        cache.frame = engine.frameCount();
     return cache;
+}
+
+inline bool Fresh(const ColliderCache* c, const Engine& engine) {
+    return c && c->engine == &engine && c->stamp == engine.worldStamp() &&
+           c->frame == engine.frameCount() && c->generation == g_generation;
+}
+
+inline const ColliderCache& CacheFor(const Engine& engine) {
+    return Fresh(g_cache, engine) ? *g_cache : Refresh(engine);
 }
 
 }  // namespace
@@ -97,7 +131,7 @@ BoxCollider2D::~BoxCollider2D() {
         reg.colliders.begin(), reg.colliders.end(), serial_,
         [](const BoxCollider2D* c, uint64_t serial) { return c->serial_ < serial; });
     if (it != reg.colliders.end() && *it == this) reg.colliders.erase(it);
-    ++reg.generation;
+    ++g_generation;
 }
 
 void BoxCollider2D::Register() {
@@ -108,7 +142,7 @@ void BoxCollider2D::Register() {
         reg.colliders.begin(), reg.colliders.end(), serial_,
         [](const BoxCollider2D* c, uint64_t serial) { return c->serial_ < serial; });
     reg.colliders.insert(it, this);
-    ++reg.generation;
+    ++g_generation;
 }
 
 void BoxCollider2D::SetSize(Vec2 s) {
@@ -131,19 +165,15 @@ BoxCollider2D::Bounds BoxCollider2D::WorldBounds() const {
     return {{c.x - hx, c.y - hy}, {c.x + hx, c.y + hy}};
 }
 
-RaycastHit2D Physics2D::Raycast(Vec2 origin, Vec2 direction, float maxDistance) {
-    return Raycast(Engine::Current(), origin, direction, maxDistance);
-}
+namespace {
 
-RaycastHit2D Physics2D::Raycast(const Engine& engine, Vec2 origin, Vec2 direction,
-                                float maxDistance) {
+// Everything but the short path below: a stale cache, oversized boxes, other directions.
+RaycastHit2D CastSlow(const Engine& engine, Vec2 origin, Vec2 direction, float maxDistance) {
+    const ColliderCache& cache = CacheFor(engine);
     RaycastHit2D hit;
     Vec2 d;
-    if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !(maxDistance >= 0) ||
-        !NormalizeRayDirection(direction, d))
-        return hit;
-    const ColliderCache& cache = Current(engine);
-    RayIndexHit h = cache.index.Cast(origin, d, maxDistance);
+    if (!(maxDistance >= 0) || !NormalizeRayDirection(direction, d)) return hit;
+    const RayIndexHit h = cache.index.Cast(origin, d, maxDistance);
     if (!h) return hit;
     hit.collider = cache.colliders[h.box];
     hit.distance = h.distance;
@@ -151,8 +181,45 @@ RaycastHit2D Physics2D::Raycast(const Engine& engine, Vec2 origin, Vec2 directio
     return hit;
 }
 
+}  // namespace
+
+RaycastHit2D Physics2D::Raycast(Vec2 origin, Vec2 direction, float maxDistance) {
+    return Raycast(Engine::Current(), origin, direction, maxDistance);
+}
+
+// Rows and columns, the game's casts, take a short path that calls nothing: the unit direction
+// is exactly (+-1, 0) or (0, +-1), so the entry point is the origin moved by the distance along
+// one axis. Direction components are classified by their bits: zero, or finite and non-zero.
+RaycastHit2D Physics2D::Raycast(const Engine& engine, Vec2 origin, Vec2 direction,
+                                float maxDistance) {
+    const ColliderCache* cache = g_cache;
+    const uint32_t bx = std::bit_cast<uint32_t>(direction.x);
+    const uint32_t by = std::bit_cast<uint32_t>(direction.y);
+    const uint32_t ax = bx & 0x7fffffffu, ay = by & 0x7fffffffu;
+    constexpr uint32_t kFiniteNonZero = 0x7f7fffffu;  // |bits| - 1 below this: finite, not zero
+    int axis;
+    bool forward;
+    if (ay == 0 && ax - 1 < kFiniteNonZero) {
+        axis = 0, forward = (bx >> 31) == 0;
+    } else if (ax == 0 && ay - 1 < kFiniteNonZero) {
+        axis = 1, forward = (by >> 31) == 0;
+    } else {
+        return CastSlow(engine, origin, direction, maxDistance);
+    }
+    if (!Fresh(cache, engine) || cache->index.oversizedCount() != 0)
+        return CastSlow(engine, origin, direction, maxDistance);
+    RaycastHit2D hit;
+    const RayIndexHit h = cache->index.CastAxisGridded(axis, forward, origin);
+    if (!h || !(h.distance <= maxDistance)) return hit;
+    hit.collider = cache->colliders[h.box];
+    hit.distance = h.distance;
+    const float step = forward ? h.distance : -h.distance;
+    hit.point = axis == 0 ? Vec2{origin.x + step, origin.y} : Vec2{origin.x, origin.y + step};
+    return hit;
+}
+
 int Physics2D::ColliderCount(const Engine& engine) {
-    return static_cast<int>(Current(engine).colliders.size());
+    return static_cast<int>(CacheFor(engine).colliders.size());
 }
 
 }  // namespace engine

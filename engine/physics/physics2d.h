@@ -51,9 +51,11 @@ struct RaycastHit2D {
 class Physics2D {
 public:
     // The nearest collider along the ray from `origin` in `direction` (any direction, need not be
-    // unit length), up to `maxDistance`. A collider that contains the origin is not reported;
-    // boxes are closed, so a ray along an edge meets the box. Of boxes met at the same distance,
-    // the earliest created wins. Main thread only.
+    // unit length; distances are along the unit direction, world units), up to `maxDistance`. A
+    // collider that contains the origin is not reported; boxes are closed, so a ray along an edge
+    // or through a corner meets the box. Of boxes met at the same distance, the earliest created
+    // collider wins. A non-finite origin, a zero or non-finite direction or a negative
+    // `maxDistance` meets nothing. Main thread only.
     static RaycastHit2D Raycast(Vec2 origin, Vec2 direction,
                                 float maxDistance = std::numeric_limits<float>::infinity());
     static RaycastHit2D Raycast(const Engine& engine, Vec2 origin, Vec2 direction,

@@ -12,17 +12,13 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kSlackScale = 1e-5f;
 // A box covering more cells than this is tested on every cast rather than bucketed.
 constexpr size_t kMaxCellsPerBox = 32;
-// Boxes go into the cells they overlap by more than this fraction of a cell, so that a tile
-// whose edges sit on cell borders, give or take rounding, lands in exactly one cell. Lookups of
-// a point widen by the same amount, which keeps every lookup exact.
-constexpr float kInset = 1e-3f;
 
 bool Finite(Vec2 v) {
     return std::isfinite(v.x) && std::isfinite(v.y);
 }
 
 // Kept in the exact form of the plain slab test, so every traversal agrees with it bit for bit.
-bool EntersBox(float minX, float minY, float maxX, float maxY, Vec2 o, Vec2 d, float& out) {
+inline bool EntersBox(float minX, float minY, float maxX, float maxY, Vec2 o, Vec2 d, float& out) {
     if (o.x >= minX && o.x <= maxX && o.y >= minY && o.y <= maxY) return false;
     float tmin = 0, tmax = kInf;
     for (int axis = 0; axis < 2; ++axis) {
@@ -45,25 +41,6 @@ bool EntersBox(float minX, float minY, float maxX, float maxY, Vec2 o, Vec2 d, f
 }
 
 }  // namespace
-
-bool NormalizeRayDirection(Vec2 direction, Vec2& unit) {
-    if (!Finite(direction)) return false;
-    if (direction.y == 0) {
-        if (direction.x == 0) return false;
-        unit = {direction.x > 0 ? 1.0f : -1.0f, 0};
-        return true;
-    }
-    if (direction.x == 0) {
-        unit = {0, direction.y > 0 ? 1.0f : -1.0f};
-        return true;
-    }
-    // Scaled by the larger component first so that neither huge nor tiny vectors overflow.
-    float m = std::max(std::abs(direction.x), std::abs(direction.y));
-    float x = direction.x / m, y = direction.y / m;
-    float len = std::sqrt(x * x + y * y);
-    unit = {x / len, y / len};
-    return true;
-}
 
 bool RayEntersBox(const RayBox& b, Vec2 origin, Vec2 direction, float& distance) {
     return EntersBox(b.min.x, b.min.y, b.max.x, b.max.y, origin, direction, distance);
@@ -91,15 +68,13 @@ int RayIndex::HiCell(int axis, float coordMin, float coordMax) const {
 }
 
 void RayIndex::Build(const std::vector<RayBox>& boxes) {
-    entries_.clear();
     big_.clear();
-    cellStart_.clear();
+    ranges_.clear();
+    cellsReady_ = false;
     scratch_.clear();
     dims_[0] = dims_[1] = 0;
+    dimsF_[0] = dimsF_[1] = 0;
     for (Lines& l : lines_) {
-        l.start.clear();
-        l.fwd.clear();
-        l.back.clear();
         l.fwdFrom.clear();
         l.backFrom.clear();
     }
@@ -164,96 +139,107 @@ void RayIndex::Build(const std::vector<RayBox>& boxes) {
         inv_[axis] = 1.0f / cell_[axis];
         double top = std::ceil(static_cast<double>(CellCoord(axis, hi[axis])));
         dims_[axis] = static_cast<int>(std::clamp(top, 1.0, maxCells));
+        dimsF_[axis] = static_cast<float>(dims_[axis]);
     }
     slack_ = kSlackScale * (std::abs(origin_[0]) + std::abs(origin_[1]) + dims_[0] * cell_[0] +
                             dims_[1] * cell_[1]) +
              2 * kInset * std::max(cell_[0], cell_[1]);
 
-    const size_t cols = static_cast<size_t>(dims_[0]);
-    const size_t cells = cols * static_cast<size_t>(dims_[1]);
-    cellStart_.assign(cells + 1, 0);
     // Each box's cells, columns r[0]..r[1] and rows r[2]..r[3]; oversized boxes leave the grid.
-    ranges_.clear();
     for (uint32_t id : scratch_) {
         const RayBox& b = boxes[id];
         float x0 = CellCoord(0, b.min.x), x1 = CellCoord(0, b.max.x);
         float y0 = CellCoord(1, b.min.y), y1 = CellCoord(1, b.max.y);
-        CellRange r{id, {LoCell(0, x0), HiCell(0, x0, x1), LoCell(1, y0), HiCell(1, y0, y1)}};
+        CellRange r{{b.min.x, b.min.y},
+                    {b.max.x, b.max.y},
+                    id,
+                    {LoCell(0, x0), HiCell(0, x0, x1), LoCell(1, y0), HiCell(1, y0, y1)}};
         if (static_cast<size_t>(r.r[1] - r.r[0] + 1) * static_cast<size_t>(r.r[3] - r.r[2] + 1) >
-            kMaxCellsPerBox) {
+            kMaxCellsPerBox)
             big_.push_back({{b.min.x, b.min.y}, {b.max.x, b.max.y}, id});
-            continue;
-        }
+        else
+            ranges_.push_back(r);
+    }
+    for (int axis = 0; axis < 2; ++axis)
+        BuildLines(axis);
+}
+
+// The cells themselves serve only the band sweep, which the game's row and column casts never
+// take: they are filled on its first use after a build.
+void RayIndex::BuildCells() const {
+    const size_t cols = static_cast<size_t>(dims_[0]);
+    const size_t cells = cols * static_cast<size_t>(dims_[1]);
+    cellStart_.assign(cells + 1, 0);
+    for (const CellRange& r : ranges_)
         for (int y = r.r[2]; y <= r.r[3]; ++y)
             for (int x = r.r[0]; x <= r.r[1]; ++x)
                 ++cellStart_[static_cast<size_t>(y) * cols + static_cast<size_t>(x) + 1];
-        ranges_.push_back(r);
-    }
     for (size_t c = 0; c < cells; ++c)
         cellStart_[c + 1] += cellStart_[c];
     entries_.resize(cellStart_[cells]);
     // Filled in id order; fill_ holds each cell's next free slot.
     fill_.assign(cellStart_.begin(), cellStart_.end() - 1);
-    for (const CellRange& r : ranges_) {
-        const RayBox& b = boxes[r.id];
+    for (const CellRange& r : ranges_)
         for (int y = r.r[2]; y <= r.r[3]; ++y)
             for (int x = r.r[0]; x <= r.r[1]; ++x)
                 entries_[fill_[static_cast<size_t>(y) * cols + static_cast<size_t>(x)]++] = {
-                    {b.min.x, b.min.y}, {b.max.x, b.max.y}, r.id};
-    }
-    std::sort(big_.begin(), big_.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
-
-    for (int axis = 0; axis < 2; ++axis)
-        BuildLines(axis, boxes);
+                    {r.lo[0], r.lo[1]}, {r.hi[0], r.hi[1]}, r.id};
+    cellsReady_ = true;
 }
 
-void RayIndex::BuildLines(int axis, const std::vector<RayBox>& boxes) {
+// Counting sort by (line, cell of the face), then by face within a cell, which mostly holds one
+// box: a cast starting in cell k begins at the bucket of cell k, since a box whose face lies in
+// an earlier cell than the origin lies behind it.
+void RayIndex::BuildLines(int axis) {
     const int across = 1 - axis;
-    const int len = dims_[axis], count = dims_[across];
+    const int len = dims_[axis];
+    const size_t buckets = static_cast<size_t>(len) * static_cast<size_t>(dims_[across]);
     Lines& l = lines_[axis];
-    l.start.assign(static_cast<size_t>(count) + 1, 0);
-    for (const CellRange& r : ranges_)
-        for (int line = r.r[2 * across]; line <= r.r[2 * across + 1]; ++line)
-            ++l.start[static_cast<size_t>(line) + 1];
-    for (size_t i = 0; i < static_cast<size_t>(count); ++i)
-        l.start[i + 1] += l.start[i];
-    l.fwd.resize(l.start.back());
-    fill_.assign(l.start.begin(), l.start.end() - 1);
+    l.fwdFrom.assign(buckets + 1, 0);
+    l.backFrom.assign(buckets + 1, 0);
+    auto faceCell = [&](float v) {
+        return static_cast<size_t>(FloorIndex(CellCoord(axis, v), len));
+    };
+    const size_t last = static_cast<size_t>(len) - 1;
     for (const CellRange& r : ranges_) {
-        const RayBox& b = boxes[r.id];
-        for (int line = r.r[2 * across]; line <= r.r[2 * across + 1]; ++line)
-            l.fwd[fill_[static_cast<size_t>(line)]++] = {
-                {b.min.x, b.min.y}, {b.max.x, b.max.y}, r.id};
-    }
-    l.back = l.fwd;
-    // A face's cell; floor of the cell coordinate, as a ray's origin is placed.
-    auto faceCell = [&](float v) { return FloorIndex(CellCoord(axis, v), len); };
-    l.fwdFrom.resize(static_cast<size_t>(count) * static_cast<size_t>(len));
-    l.backFrom.resize(l.fwdFrom.size());
-    for (int line = 0; line < count; ++line) {
-        const uint32_t s = l.start[static_cast<size_t>(line)];
-        const uint32_t e = l.start[static_cast<size_t>(line) + 1];
-        std::sort(l.fwd.begin() + s, l.fwd.begin() + e, [axis](const Entry& a, const Entry& b) {
-            return a.lo[axis] < b.lo[axis] || (a.lo[axis] == b.lo[axis] && a.id < b.id);
-        });
-        std::sort(l.back.begin() + s, l.back.begin() + e, [axis](const Entry& a, const Entry& b) {
-            return a.hi[axis] > b.hi[axis] || (a.hi[axis] == b.hi[axis] && a.id < b.id);
-        });
-        // A box whose face lies in an earlier cell than the origin's lies behind the origin.
-        uint32_t f = s, r = s;
-        for (int k = 0; k < len; ++k) {
-            while (f < e && faceCell(l.fwd[f].lo[axis]) < k)
-                ++f;
-            l.fwdFrom[static_cast<size_t>(line) * static_cast<size_t>(len) +
-                      static_cast<size_t>(k)] = f;
-        }
-        for (int k = len - 1; k >= 0; --k) {
-            while (r < e && faceCell(l.back[r].hi[axis]) > k)
-                ++r;
-            l.backFrom[static_cast<size_t>(line) * static_cast<size_t>(len) +
-                       static_cast<size_t>(k)] = r;
+        const size_t f = faceCell(r.lo[axis]), k = last - faceCell(r.hi[axis]);
+        for (int line = r.r[2 * across]; line <= r.r[2 * across + 1]; ++line) {
+            const size_t base = static_cast<size_t>(line) * static_cast<size_t>(len);
+            ++l.fwdFrom[base + f + 1];
+            ++l.backFrom[base + k + 1];
         }
     }
+    for (size_t i = 0; i < buckets; ++i) {
+        l.fwdFrom[i + 1] += l.fwdFrom[i];
+        l.backFrom[i + 1] += l.backFrom[i];
+    }
+    l.fwd.resize(l.fwdFrom[buckets]);
+    l.back.resize(l.backFrom[buckets]);
+    fill_.assign(l.fwdFrom.begin(), l.fwdFrom.end() - 1);
+    fill2_.assign(l.backFrom.begin(), l.backFrom.end() - 1);
+    for (const CellRange& r : ranges_) {
+        const Entry e{{r.lo[0], r.lo[1]}, {r.hi[0], r.hi[1]}, r.id};
+        const size_t f = faceCell(r.lo[axis]), k = last - faceCell(r.hi[axis]);
+        for (int line = r.r[2 * across]; line <= r.r[2 * across + 1]; ++line) {
+            const size_t base = static_cast<size_t>(line) * static_cast<size_t>(len);
+            l.fwd[fill_[base + f]++] = e;
+            l.back[fill2_[base + k]++] = e;
+        }
+    }
+    // Within a bucket the boxes arrived in id order; order them by face, the id breaking ties.
+    auto sortBuckets = [&](std::vector<Entry>& list, const std::vector<uint32_t>& from,
+                           auto before) {
+        for (size_t i = 0; i < buckets; ++i)
+            for (uint32_t j = from[i] + 1; j < from[i + 1]; ++j)
+                for (uint32_t m = j; m > from[i] && before(list[m], list[m - 1]); --m)
+                    std::swap(list[m], list[m - 1]);
+    };
+    sortBuckets(l.fwd, l.fwdFrom, [axis](const Entry& a, const Entry& b) {
+        return a.lo[axis] < b.lo[axis] || (a.lo[axis] == b.lo[axis] && a.id < b.id);
+    });
+    sortBuckets(l.back, l.backFrom, [axis](const Entry& a, const Entry& b) {
+        return a.hi[axis] > b.hi[axis] || (a.hi[axis] == b.hi[axis] && a.id < b.id);
+    });
 }
 
 RayIndexHit RayIndex::Result(const Best& best) {
@@ -264,116 +250,78 @@ RayIndexHit RayIndex::Result(const Best& best) {
     return hit;
 }
 
-// (face - o) / d along an axis; for a unit direction the division is a sign change, exact
-// either way, and fl(o - face) is exactly -fl(face - o).
-template <bool Forward, bool Unit>
-inline float Distance(float face, float o, float d) {
-    if constexpr (Unit) return Forward ? face - o : o - face;
-    return (face - o) / d;
-}
-
-// A ray along axis A can only meet boxes in the line of cells (row for A = 0, column for A = 1)
-// that holds it, or in both neighbours when it lies within the inset of a border. A line's boxes
-// are scanned in the order the ray meets their faces, from the first whose face is not behind
-// the origin's cell: the first box that spans the ray and lies ahead is the nearest, and only
-// boxes met at exactly the same distance can still win, on their id. Along an axis the slab test
-// reduces to one division. Truncation stands in for floor wherever the value cannot be negative.
-template <int A, bool Forward, bool Unit>
-RayIndexHit RayIndex::CastAlong(float oA, float oB, float dirA, float maxDistance) const {
+// Walks the bands of cells across the ray's major axis A, away from the origin; in each band the
+// cells that the ray's stretch through it can touch, widened by the slack, are tested in full.
+// Positions along the ray come from the reciprocal direction: they only steer the walk, and the
+// slack covers their rounding.
+template <int A>
+void RayIndex::SweepAlong(Vec2 origin, Vec2 direction, Best& best) const {
     constexpr int B = 1 - A;
-    Best best{kInf};
-    const int nA = dims_[A], nB = dims_[B];
-    const float q = CellCoord(B, oB), p = CellCoord(A, oA);
-    // Forwards from beyond the last cell (or backwards from before the first) nothing is ahead.
-    if (nA != 0 && q + kInset >= 0 && q - kInset <= static_cast<float>(nB) &&
-        (Forward ? p <= static_cast<float>(nA) : p >= 0)) {
-        const int firstLine = q - kInset <= 0 ? 0 : std::min(static_cast<int>(q - kInset), nB - 1);
-        const int lastLine = std::min(static_cast<int>(q + kInset), nB - 1);
-        const size_t k = p < 0 ? 0 : static_cast<size_t>(std::min(static_cast<int>(p), nA - 1));
-        const Lines& l = lines_[A];
-        const Entry* list = Forward ? l.fwd.data() : l.back.data();
-        const uint32_t* from = Forward ? l.fwdFrom.data() : l.backFrom.data();
-        for (int line = firstLine; line <= lastLine; ++line) {
-            const Entry* e = list + from[static_cast<size_t>(line) * static_cast<size_t>(nA) + k];
-            const Entry* end = list + l.start[static_cast<size_t>(line) + 1];
-            for (; e != end; ++e) {
-                const float face = Forward ? e->lo[A] : e->hi[A];
-                if ((Forward ? face > oA : face < oA) && e->lo[B] <= oB && oB <= e->hi[B]) break;
-            }
-            if (e == end) continue;
-            const float t = Distance<Forward, Unit>(Forward ? e->lo[A] : e->hi[A], oA, dirA);
-            uint32_t id = e->id;
-            for (++e; e != end; ++e) {
-                const float t2 = Distance<Forward, Unit>(Forward ? e->lo[A] : e->hi[A], oA, dirA);
-                if (t2 > t) break;
-                if (e->id < id && e->lo[B] <= oB && oB <= e->hi[B]) id = e->id;
-            }
-            if (t < best.t || (t == best.t && id < best.id)) best = {t, id};
-        }
-    }
-    if (!big_.empty()) {
-        Vec2 origin = A == 0 ? Vec2{oA, oB} : Vec2{oB, oA};
-        Vec2 dir = A == 0 ? Vec2{dirA, 0} : Vec2{0, dirA};
-        TestOversized(origin, dir, best);
-    }
-    if (!(best.t <= maxDistance)) return {};
-    return Result(best);
-}
-
-// Walks the bands of cells across the ray's major axis; in each band, the cells that the ray's
-// stretch through it can touch (widened by the slack) are tested in full.
-void RayIndex::Sweep(Vec2 origin, Vec2 direction, Best& best) const {
-    if (dims_[0] == 0) return;
-    const double o[2] = {origin.x, origin.y};
-    const double d[2] = {direction.x, direction.y};
+    const double oA = A == 0 ? origin.x : origin.y, oB = A == 0 ? origin.y : origin.x;
+    const double dA = A == 0 ? direction.x : direction.y, dB = A == 0 ? direction.y : direction.x;
     const double s = slack_ + kSlackScale * (std::abs(origin.x) + std::abs(origin.y));
-    double tEnter = 0, tExit = kInf;
-    for (int axis = 0; axis < 2; ++axis) {
-        double lo = origin_[axis] - s,
-               hi = origin_[axis] + static_cast<double>(dims_[axis]) * cell_[axis] + s;
-        if (d[axis] == 0) {
-            if (o[axis] < lo || o[axis] > hi) return;
-            continue;
-        }
-        double t1 = (lo - o[axis]) / d[axis], t2 = (hi - o[axis]) / d[axis];
-        if (t1 > t2) std::swap(t1, t2);
-        tEnter = std::max(tEnter, t1);
-        tExit = std::min(tExit, t2);
+    const double invA = 1 / dA;
+    // Where the ray is over the grid, widened by the slack.
+    const double loA = origin_[A] - s,
+                 hiA = origin_[A] + dims_[A] * static_cast<double>(cell_[A]) + s;
+    const double loB = origin_[B] - s,
+                 hiB = origin_[B] + dims_[B] * static_cast<double>(cell_[B]) + s;
+    double tEnter = std::min((loA - oA) * invA, (hiA - oA) * invA);
+    double tExit = std::max((loA - oA) * invA, (hiA - oA) * invA);
+    if (dB == 0) {
+        if (oB < loB || oB > hiB) return;
+    } else {
+        const double invB = 1 / dB;
+        const double t1 = (loB - oB) * invB, t2 = (hiB - oB) * invB;
+        tEnter = std::max(tEnter, std::min(t1, t2));
+        tExit = std::min(tExit, std::max(t1, t2));
     }
+    tEnter = std::max(tEnter, 0.0);
     if (tEnter > tExit) return;
-    const int A = std::abs(d[0]) >= std::abs(d[1]) ? 0 : 1, B = 1 - A;
-    const double invA = 1.0 / d[A];
     const double st = s * std::abs(invA) + s;  // the slack as a distance along the ray
     if (tEnter - st > best.t) return;
-    const int step = d[A] > 0 ? 1 : -1;
-    const double cellA = cell_[A], invB = inv_[B];
-    auto minorCell = [&](double v) { return CellIndex(B, (v - origin_[B]) * invB); };
-    int k = CellIndex(A, (o[A] + tEnter * d[A] - step * s - origin_[A]) * inv_[A]);
+    const int step = dA > 0 ? 1 : -1;
+    const double cellA = cell_[A], invCellB = inv_[B], originB = origin_[B];
+    int k = CellIndex(A, (oA + tEnter * dA - step * s - origin_[A]) * inv_[A]);
+    // The ray leaves band k at tb, having entered it at tb - tStep.
+    const double tStep = cellA * std::abs(invA);
+    double tb = (origin_[A] + (k + (step > 0 ? 1 : 0)) * cellA - oA) * invA;
     const Entry* entries = entries_.data();
     const uint32_t* start = cellStart_.data();
-    for (; k >= 0 && k < dims_[A]; k += step) {
-        double e0 = origin_[A] + k * cellA;
-        double ta = (e0 - o[A]) * invA, tb = (e0 + cellA - o[A]) * invA;
-        if (ta > tb) std::swap(ta, tb);
+    const size_t cols = static_cast<size_t>(dims_[0]);
+    for (;;) {
+        const double ta = tb - tStep;
         if (ta - st > best.t) return;
-        double t0 = std::max(ta, tEnter) - st, t1 = std::min(tb, tExit) + st;
-        if (t1 >= t0) {
-            double b0 = o[B] + t0 * d[B], b1 = o[B] + t1 * d[B];
-            if (b0 > b1) std::swap(b0, b1);
-            int m0 = minorCell(b0 - s), m1 = minorCell(b1 + s);
-            for (int m = m0; m <= m1; ++m) {
-                const size_t c = CellAt(A, m, k);
-                for (uint32_t i = start[c], end = start[c + 1]; i < end; ++i) {
-                    const Entry& e = entries[i];
-                    float t;
-                    if (EntersBox(e.lo[0], e.lo[1], e.hi[0], e.hi[1], origin, direction, t) &&
-                        (t < best.t || (t == best.t && e.id < best.id)))
-                        best = {t, e.id};
-                }
+        const double t0 = std::max(ta, tEnter) - st, t1 = std::min(tb, tExit) + st;
+        double b0 = oB + t0 * dB, b1 = oB + t1 * dB;
+        if (b0 > b1) std::swap(b0, b1);
+        const int m0 = CellIndex(B, (b0 - s - originB) * invCellB);
+        const int m1 = CellIndex(B, (b1 + s - originB) * invCellB);
+        for (int m = m0; m <= m1; ++m) {
+            const size_t c = A == 0 ? static_cast<size_t>(m) * cols + static_cast<size_t>(k)
+                                    : static_cast<size_t>(k) * cols + static_cast<size_t>(m);
+            for (uint32_t i = start[c], end = start[c + 1]; i < end; ++i) {
+                const Entry& e = entries[i];
+                float t;
+                if (EntersBox(e.lo[0], e.lo[1], e.hi[0], e.hi[1], origin, direction, t) &&
+                    (t < best.t || (t == best.t && e.id < best.id)))
+                    best = {t, e.id};
             }
         }
         if (best.t < tb - st || tb > tExit) return;
+        k += step;
+        if (k < 0 || k >= dims_[A]) return;
+        tb += tStep;
     }
+}
+
+void RayIndex::Sweep(Vec2 origin, Vec2 direction, Best& best) const {
+    if (dims_[0] == 0) return;
+    if (!cellsReady_) BuildCells();
+    if (std::abs(direction.x) >= std::abs(direction.y))
+        SweepAlong<0>(origin, direction, best);
+    else
+        SweepAlong<1>(origin, direction, best);
 }
 
 void RayIndex::TestOversized(Vec2 origin, Vec2 direction, Best& best) const {
@@ -385,22 +333,34 @@ void RayIndex::TestOversized(Vec2 origin, Vec2 direction, Best& best) const {
     }
 }
 
+RayIndexHit RayIndex::WithOversized(RayIndexHit grid, Vec2 origin, Vec2 direction) const {
+    Best best{grid.distance, grid.box};
+    TestOversized(origin, direction, best);
+    RayIndexHit hit;
+    hit.box = best.id;
+    hit.distance = best.t;
+    return hit;
+}
+
 RayIndexHit RayIndex::Cast(Vec2 origin, Vec2 direction, float maxDistance) const {
-    if (!Finite(origin) || !Finite(direction)) return {};
     const float x = direction.x, y = direction.y;
     if (y == 0) {
-        if (x == 1) return CastAlong<0, true, true>(origin.x, origin.y, x, maxDistance);
-        if (x == -1) return CastAlong<0, false, true>(origin.x, origin.y, x, maxDistance);
-        if (x > 0) return CastAlong<0, true, false>(origin.x, origin.y, x, maxDistance);
-        if (x < 0) return CastAlong<0, false, false>(origin.x, origin.y, x, maxDistance);
-        return {};
+        if (x == 1 || x == -1) return CastAxis(0, x > 0, origin, maxDistance);
+        if (!Finite(origin) || x == 0) return {};
+        RayIndexHit h = x > 0 ? CastAlong<0, true, false>(origin.x, origin.y, x)
+                              : CastAlong<0, false, false>(origin.x, origin.y, x);
+        if (!big_.empty()) h = WithOversized(h, origin, direction);
+        return h.distance <= maxDistance ? h : RayIndexHit{};
     }
     if (x == 0) {
-        if (y == 1) return CastAlong<1, true, true>(origin.y, origin.x, y, maxDistance);
-        if (y == -1) return CastAlong<1, false, true>(origin.y, origin.x, y, maxDistance);
-        if (y > 0) return CastAlong<1, true, false>(origin.y, origin.x, y, maxDistance);
-        return CastAlong<1, false, false>(origin.y, origin.x, y, maxDistance);
+        if (y == 1 || y == -1) return CastAxis(1, y > 0, origin, maxDistance);
+        if (!Finite(origin)) return {};
+        RayIndexHit h = y > 0 ? CastAlong<1, true, false>(origin.y, origin.x, y)
+                              : CastAlong<1, false, false>(origin.y, origin.x, y);
+        if (!big_.empty()) h = WithOversized(h, origin, direction);
+        return h.distance <= maxDistance ? h : RayIndexHit{};
     }
+    if (!Finite(origin)) return {};
     Best best{maxDistance};
     Sweep(origin, direction, best);
     if (!big_.empty()) TestOversized(origin, direction, best);

@@ -156,13 +156,25 @@ TEST(Physics2D, EdgesAndCornersOfTouchingBoxes) {
         {{5, 3.5f}, {-1, 0}, "-", 0},                // away from everything
         {{2, 0}, {0, 1}, "hi2", 0.5f},               // from inside lo2, into hi2 at once
     };
+    // The same boxes, in creation order, for the band sweep that other directions take.
+    std::vector<BoxCollider2D*> all = eng.FindObjectsOfType<BoxCollider2D>();
+    std::vector<RayBox> boxes;
+    for (BoxCollider2D* c : all)
+        boxes.push_back({c->WorldBounds().min, c->WorldBounds().max});
+    RayIndex general;
+    general.Build(boxes);
     for (const Case& c : cases) {
         RaycastHit2D h = Physics2D::Raycast(c.origin, c.dir);
         SCOPED_TRACE(std::to_string(c.origin.x) + "," + std::to_string(c.origin.y) + " dir " +
                      std::to_string(c.dir.x) + "," + std::to_string(c.dir.y));
         EXPECT_EQ(HitName(h), c.want);
+        Vec2 d;
+        ASSERT_TRUE(NormalizeRayDirection(c.dir, d));
+        RayIndexHit g = general.CastGeneral(c.origin, d);
+        EXPECT_EQ(g ? all[g.box] : nullptr, h.collider);
         if (h) {
             EXPECT_NEAR(h.distance, c.distance, 1e-5f);
+            EXPECT_EQ(g.distance, h.distance);
         }
     }
 }
@@ -188,7 +200,7 @@ TEST(Physics2D, CacheFollowsChangesWithinTheFrame) {
     Engine eng;
     GameObject& parent = eng.CreateObject("parent");
     BoxCollider2D& a = MakeBox(eng, "a", {3, 0}, {1, 1}, &parent.transform());
-    BoxCollider2D& b = MakeBox(eng, "b", {6, 0}, {1, 1});
+    MakeBox(eng, "b", {6, 0}, {1, 1});
     auto cast = [&] { return Physics2D::Raycast({0, 0}, {1, 0}); };
     ASSERT_EQ(HitName(cast()), "a");
 
@@ -207,10 +219,8 @@ TEST(Physics2D, CacheFollowsChangesWithinTheFrame) {
     a.SetEnabled(true);
     a.gameObject().SetActive(false);
     EXPECT_EQ(HitName(cast()), "b");
-    BoxCollider2D& fresh = MakeBox(eng, "fresh", {1, 0}, {0.5f, 0.5f});
+    MakeBox(eng, "fresh", {1, 0}, {0.5f, 0.5f});
     EXPECT_EQ(HitName(cast()), "fresh");
-    (void)fresh;
-    (void)b;
 }
 
 TEST(Physics2D, DirectFieldWritesReachTheCastsByTheNextFrame) {
@@ -229,7 +239,7 @@ TEST(Physics2D, DestroyedCollidersLeaveAtTheFlush) {
     Engine eng;
     BoxCollider2D& a = MakeBox(eng, "a", {2, 0}, {1, 1});
     BoxCollider2D& b = MakeBox(eng, "b", {4, 0}, {1, 1});
-    BoxCollider2D& c = MakeBox(eng, "c", {6, 0}, {1, 1});
+    MakeBox(eng, "c", {6, 0}, {1, 1});
     MakeBox(eng, "d", {8, 0}, {1, 1});
     ASSERT_EQ(HitName(Physics2D::Raycast({0, 0}, {1, 0})), "a");
     eng.Destroy(a.gameObject());
@@ -240,7 +250,6 @@ TEST(Physics2D, DestroyedCollidersLeaveAtTheFlush) {
     eng.Step(1.0 / 60);
     EXPECT_EQ(HitName(Physics2D::Raycast({0, 0}, {1, 0})), "c");
     EXPECT_EQ(Physics2D::ColliderCount(eng), 2);
-    (void)c;
 }
 
 namespace {
@@ -362,6 +371,7 @@ TEST(Physics2D, MatchesOneByOneTestingThroughRandomChanges) {
         GameObject& grp = eng.CreateObject("g" + std::to_string(g));
         grp.transform().SetLocalPosition({uniform(-5, 5), uniform(-5, 5)});
         grp.transform().SetLocalScale({uniform(0.2f, 2), uniform(0.2f, 2), 1});
+        if (g == 3) grp.transform().SetLocalRotation(30);  // moves the children's centres only
         groups.push_back(&grp);
     }
     auto make = [&] {
@@ -370,7 +380,12 @@ TEST(Physics2D, MatchesOneByOneTestingThroughRandomChanges) {
         bool aligned = Random::Value() < 0.6f;  // tiles touching exactly, or anything
         Vec2 pos = aligned ? Vec2{col * 1.0f, row * 1.0f} : Vec2{uniform(-10, 10), uniform(-6, 6)};
         Vec2 size = aligned ? Vec2{1, 1} : Vec2{uniform(0.05f, 4), uniform(0.05f, 4)};
-        all.push_back(&MakeBox(eng, "c" + std::to_string(all.size()), pos, size, parent));
+        BoxCollider2D& c = MakeBox(eng, "c" + std::to_string(all.size()), pos, size, parent);
+        if (!aligned && Random::Value() < 0.3f) {  // an offset, turned by the object's rotation
+            c.SetOffset({uniform(-1, 1), uniform(-1, 1)});
+            c.transform().SetLocalRotation(uniform(-90, 90));
+        }
+        all.push_back(&c);
     };
     for (int i = 0; i < 200; ++i)
         make();

@@ -166,6 +166,45 @@ TEST(RayIndex, MatchesReferenceOnTileBoards) {
     }
 }
 
+// Edges and rays a hair off the cell borders, around the inset by which boxes are placed in
+// cells: a misplaced box or a lookup in the wrong line shows up here.
+TEST(RayIndex, MatchesReferenceNearCellBorders) {
+    Random::InitState(31);
+    const float jitter[] = {0, 2e-4f, -2e-4f, 9e-4f, -9e-4f, 1.1e-3f, -1.1e-3f, 2.5e-3f, -2.5e-3f};
+    auto pick = [&] { return jitter[static_cast<size_t>(Random::Range(0, 9))]; };
+    std::vector<RayBox> boxes;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 12; ++x) {
+            if (Random::Value() < 0.3f) continue;
+            boxes.push_back({{x + pick(), y + pick()}, {x + 1 + pick(), y + 1 + pick()}});
+        }
+    std::vector<Vec2> origins;
+    for (int y = -1; y <= 9; ++y)
+        for (int x = -1; x <= 13; ++x)
+            for (int i = 0; i < 3; ++i)
+                origins.push_back({x + (i == 1 ? 0.5f : pick()), y + (i == 2 ? 0.5f : pick())});
+    CrossCheck("borders", boxes, AxisAndDiagonalRays(origins));
+}
+
+// Far from the origin, faces a few units in the last place apart round to the same distance;
+// the earlier box must win then, as with the one-by-one test.
+TEST(RayIndex, RoundedTiesGoToTheEarlierBox) {
+    const float face = 1000.0f, next = std::nextafter(std::nextafter(face, 2000.0f), 2000.0f);
+    // The later box (id 1) has the nearer face; from far away both are met at one distance.
+    std::vector<RayBox> boxes = {{{next, 0}, {next + 1, 1}}, {{face, 0}, {face + 1, 1}}};
+    for (int i = 0; i < 8; ++i)  // the cell size comes from the median box
+        boxes.push_back({{2000.0f + 2 * i, 5}, {2001.0f + 2 * i, 6}});
+    const Vec2 far{-40000.0f, 0.5f}, near{990.0f, 0.5f};
+    ASSERT_EQ(Reference(boxes, far, {1, 0}).box, 0);
+    ASSERT_EQ(Reference(boxes, near, {1, 0}).box, 1);
+    CrossCheck("rounded ties", boxes, {{far, {1, 0}}, {near, {1, 0}}});
+    std::vector<RayBox> mirrored;
+    for (const RayBox& b : boxes)
+        mirrored.push_back({{-b.max.x, b.min.y}, {-b.min.x, b.max.y}});
+    ASSERT_EQ(Reference(mirrored, {40000.0f, 0.5f}, {-1, 0}).box, 0);
+    CrossCheck("rounded ties back", mirrored, {{{40000.0f, 0.5f}, {-1, 0}}});
+}
+
 // Random boxes of widely different sizes, overlapping, some of no width, some spanning many
 // cells; random origins and directions plus axis rays.
 TEST(RayIndex, MatchesReferenceOnRandomBoxes) {

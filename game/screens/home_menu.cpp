@@ -24,14 +24,7 @@ void HomeMenu::Awake() {
 }
 
 void HomeMenu::Start() {
-    if (GlobalValue::isMusic) {
-        if (Music) Music->sprite = musicOn;
-        SetMusicVolume(1);
-    } else {
-        if (Music) Music->sprite = musicOff;
-        SetMusicVolume(0);
-    }
-    if (Sound) Sound->sprite = GlobalValue::isSound ? soundOn : soundOff;
+    ShowSwitchesAndApplyMusic(Music, musicOn, musicOff, Sound, soundOn, soundOff);
     ShowBanner();
     std::optional<std::string> channel = Channel();
     if (channel == "appstore") {

@@ -21,14 +21,7 @@ void MenuManager::Awake() {
 }
 
 void MenuManager::Start() {
-    if (GlobalValue::isMusic) {
-        if (Music) Music->sprite = musicOn;
-        SetMusicVolume(1);
-    } else {
-        if (Music) Music->sprite = musicOff;
-        SetMusicVolume(0);
-    }
-    if (Sound) Sound->sprite = GlobalValue::isSound ? soundOn : soundOff;
+    ShowSwitchesAndApplyMusic(Music, musicOn, musicOff, Sound, soundOn, soundOff);
 }
 
 void MenuManager::OnDestroy() {

@@ -45,6 +45,15 @@ inline void FlipSoundSwitch(Image* icon, const Sprite& on, const Sprite& off) {
     SetSoundVolume(GlobalValue::isSound ? 1 : 0);
 }
 
+// At a screen's opening: both switches show what the statics say, and the music switch is
+// applied (the effects volume is the sound service's own business at its creation).
+inline void ShowSwitchesAndApplyMusic(Image* music, const Sprite& musicOn, const Sprite& musicOff,
+                                      Image* sound, const Sprite& soundOn, const Sprite& soundOff) {
+    if (music) music->sprite = GlobalValue::isMusic ? musicOn : musicOff;
+    SetMusicVolume(GlobalValue::isMusic ? 1 : 0);
+    if (sound) sound->sprite = GlobalValue::isSound ? soundOn : soundOff;
+}
+
 inline void SetShown(GameObject* panel, bool shown) {
     if (panel) panel->SetActive(shown);
 }

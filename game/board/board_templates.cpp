@@ -129,8 +129,10 @@ void BuildTile(GameObject& root) {
     glow.SetActive(false);
     GameObject& picture = UiChild(root, "Picture", {kTemplateCell * 0.78f, kTemplateCell * 0.78f});
     Image& pictureImage = AddImage(picture, Sprite{}, Color::White(), true);
-    GameObject& lock = UiChild(root, "Lock", {kTemplateCell, kTemplateCell});
-    AddImage(lock, sprites::kLock, Color::Rgb255(255, 255, 255, 230), false);
+    // A corner badge, like the bomb's: a locked tile must still show its picture to be matched.
+    GameObject& lock = UiChild(root, "Lock", {kTemplateCell * 0.52f, kTemplateCell * 0.52f},
+                               {-kTemplateCell * 0.25f, -kTemplateCell * 0.25f});
+    AddImage(lock, sprites::kLock, Color::White(), false);
     lock.SetActive(false);
     GameObject& bomb = UiChild(root, "Explosion", {kTemplateCell * 0.36f, kTemplateCell * 0.36f},
                                {kTemplateCell * 0.3f, kTemplateCell * 0.3f});

@@ -162,7 +162,7 @@ TEST(BoardTemplates, ATileIsDrawnOnlyOnceShownWithItsPictureAndMarkers) {
     };
     EXPECT_GT(sizeOf(first, sprites::kTile.name), 0.9f);  // a 100-unit cell is 1 world unit
     EXPECT_GT(sizeOf(first, "pic/7"), 0.5f);
-    EXPECT_GT(sizeOf(first, sprites::kLock.name), 0.5f);
+    EXPECT_GT(sizeOf(first, sprites::kLock.name), 0.2f);
     EXPECT_GT(sizeOf(first, sprites::kBomb.name), 0.2f);
     EXPECT_EQ(sizeOf(hidden, sprites::kTile.name), 0);  // scale 0 until its show-up
     EXPECT_EQ(sizeOf(first, sprites::kGlow.name), -1);  // no picked glow

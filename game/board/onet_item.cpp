@@ -106,6 +106,30 @@ bool IsHorizontal(Vec2 u) {
     return u.x != 0;
 }
 
+// The memo's index of an axis direction: right 0, left 1, up 2, down 3, without branches (the
+// searches alternate directions).
+int DirIndex(Vec2 u) {
+    return static_cast<int>(u.x < 0) | (static_cast<int>(u.x == 0) << 1) |
+           static_cast<int>(u.y < 0);
+}
+
+// Steps of one cell along an axis direction in memo columns and rows (rows run downwards).
+int ColumnStep(Vec2 u) {
+    return u.x > 0 ? 1 : u.x < 0 ? -1 : 0;
+}
+int RowStep(Vec2 u) {
+    return u.y > 0 ? -1 : u.y < 0 ? 1 : 0;
+}
+
+// RoundToEven of a float without the library call: adding 2^23 leaves no fraction bits, so the
+// sum rounds (in the current mode, as nearbyint does) and the subtraction is exact.
+int RoundCells(float v) {
+    constexpr float kNoFraction = 8388608.0f;
+    if (!(v >= 0 && v < kNoFraction)) return RoundToEven(v);
+    const float whole = (v + kNoFraction) - kNoFraction;
+    return static_cast<int>(whole);
+}
+
 void PlaySfx(ClipPtr SoundManager::*clip) {
     SoundManager* sound = SoundManager::instance;
     if (sound && sound->*clip) SoundManager::PlaySfx(sound->*clip);
@@ -135,13 +159,18 @@ void OnetItem::Start() {
     Line2.clear();
     Line1.reserve(kMaxRoom);
     Line2.reserve(kMaxRoom);
+    cells1_.reserve(kMaxRoom);
+    cells2_.reserve(kMaxRoom);
     if (imageBox) imageBox->sprite = normalSprite;
     if (pickedEffect) pickedEffect->SetActive(false);
     if (correctEffect) correctEffect->SetActive(false);
 }
 
 Vec2 OnetItem::Centre() const {
-    uint64_t stamp = gameObject().engine().worldStamp();
+    return CentreAt(gameObject().engine().worldStamp());
+}
+
+Vec2 OnetItem::CentreAt(uint64_t stamp) const {
     if (stamp != centreStamp_) {
         centre_ = transform().position().xy();
         centreStamp_ = stamp;
@@ -303,16 +332,21 @@ struct OnetItem::ProbeMemo {
                std::abs(fc - static_cast<float>(c)) < 0.01f &&
                std::abs(fr - static_cast<float>(r)) < 0.01f;
     }
-    // Slot of a ray from a cell centre, or -1 off the board and its lanes.
-    long Slot(Vec2 o, Vec2 u) const {
-        const float fc = (o.x - minP.x) * invD + 1, fr = (minP.y - o.y) * invD + 1;
-        // Truncating x + 0.5 rounds every x above -0.5; anything further off is out of range.
-        const long c = static_cast<long>(fc + 0.5f), r = static_cast<long>(fr + 0.5f);
-        if (fc < -0.5f || fr < -0.5f || c >= cols || r >= rows) return -1;
-        // right 0, left 1, up 2, down 3, without branches: the searches alternate directions.
-        const long dir = static_cast<long>(u.x < 0) | (static_cast<long>(u.x == 0) << 1) |
-                         static_cast<long>(u.y < 0);
-        return (r * cols + c) * 4 + dir;
+    // The cell of a lattice point (see OnLattice).
+    Cell CellOf(Vec2 o) const {
+        return {static_cast<int>(std::lround((o.x - minP.x) * invD + 1)),
+                static_cast<int>(std::lround((minP.y - o.y) * invD + 1))};
+    }
+    // The remembered probe of a ray from a cell centre, or null off the board and its lanes.
+    // Searches step their cells from the tile's own, a whole cell at a time, the same cells
+    // their points' coordinates round to.
+    Probe* At(Cell cell, int dir) {
+        if (static_cast<unsigned>(cell.c) >= static_cast<unsigned>(cols) ||
+            static_cast<unsigned>(cell.r) >= static_cast<unsigned>(rows))
+            return nullptr;
+        const size_t k =
+            static_cast<size_t>(cell.r) * static_cast<size_t>(cols) + static_cast<size_t>(cell.c);
+        return &probes[k * 4 + static_cast<size_t>(dir)];
     }
 };
 
@@ -332,14 +366,21 @@ OnetItem::ProbeMemo* OnetItem::PrepareMemo() const {
     return memo.cols > 0 && memo.OnLattice(Centre()) ? &memo : nullptr;
 }
 
-OnetItem::Probe OnetItem::Room(Vec2 origin, Vec2 direction) const {
+void OnetItem::BeginSearch() {
+    memo_ = PrepareMemo();
+    if (memo_) centreCell_ = memo_->CellOf(Centre());
+}
+
+inline OnetItem::Probe OnetItem::Room(Vec2 origin, Vec2 direction, Cell cell, int dir) const {
     ++raysCast;
-    if (rayObserver) rayObserver(origin, direction);
-    const long slot = memo_ ? memo_->Slot(origin, direction) : -1;
-    if (slot < 0) return CastAndCount(origin, direction);
-    Probe& probe = memo_->probes[static_cast<size_t>(slot)];
-    if (probe.room == kUnknownRoom) probe = CastAndCount(origin, direction);
-    return probe;
+    if (rayObserver) [[unlikely]]
+        rayObserver(origin, direction);
+    Probe* probe = memo_ ? memo_->At(cell, dir) : nullptr;
+    if (!probe) [[unlikely]]
+        return CastAndCount(origin, direction);
+    if (probe->room == kUnknownRoom) [[unlikely]]
+        *probe = CastAndCount(origin, direction);
+    return *probe;
 }
 
 OnetItem::Probe OnetItem::CastAndCount(Vec2 origin, Vec2 direction) const {
@@ -347,29 +388,39 @@ OnetItem::Probe OnetItem::CastAndCount(Vec2 origin, Vec2 direction) const {
     const float d = board.distance2items;
     ++physicsCasts;
     Probe probe;
-    RaycastHit2D hit = Physics2D::Raycast(gameObject().engine(), origin, direction);
+    const Engine& engine = gameObject().engine();
+    RaycastHit2D hit = Physics2D::Raycast(engine, origin, direction);
     if (hit) {
         probe.tile = TileOf(hit);
-        // Measured to the centre of what was met, so the count is whole cells.
-        Vec2 centre = probe.tile ? probe.tile->Centre() : hit.transform()->position().xy();
-        probe.room = RoundToEven(Vec2::Distance(centre, origin) / d) - 1;
+        // Measured to the centre of what was met, so the count is whole cells. A tile met lives
+        // in this engine, its collider's.
+        Vec2 centre = probe.tile ? probe.tile->CentreAt(engine.worldStamp())
+                                 : hit.transform()->position().xy();
+        probe.room = RoundCells(Vec2::Distance(centre, origin) / d) - 1;
         return probe;
     }
     const float tol = d * kEdgeTolerance;
-    int s = 0;
-    for (; s < kMaxRoom - 1; ++s) {
-        const float k = static_cast<float>(s) * d;
-        bool atEdge;
-        if (direction.y > 0) {
-            atEdge = origin.y + k >= board.minPoint.y - tol;
-        } else if (direction.y < 0) {
-            atEdge = origin.y - k <= board.maxPoint.y + tol;
-        } else if (direction.x > 0) {
-            atEdge = origin.x + k >= board.maxPoint.x - tol;
-        } else {
-            atEdge = origin.x - k <= board.minPoint.x + tol;
-        }
-        if (atEdge) break;
+    // The first step s (of d each) that reaches the board's edge, at most kMaxRoom - 1; one
+    // loop per direction.
+    auto firstAtEdge = [d](auto atEdge) {
+        int s = 0;
+        while (s < kMaxRoom - 1 && !atEdge(static_cast<float>(s) * d))
+            ++s;
+        return s;
+    };
+    int s;
+    if (direction.y > 0) {
+        const float edge = board.minPoint.y - tol;
+        s = firstAtEdge([&](float k) { return origin.y + k >= edge; });
+    } else if (direction.y < 0) {
+        const float edge = board.maxPoint.y + tol;
+        s = firstAtEdge([&](float k) { return origin.y - k <= edge; });
+    } else if (direction.x > 0) {
+        const float edge = board.maxPoint.x - tol;
+        s = firstAtEdge([&](float k) { return origin.x + k >= edge; });
+    } else {
+        const float edge = board.minPoint.x + tol;
+        s = firstAtEdge([&](float k) { return origin.x - k <= edge; });
     }
     probe.room = s + 1;
     return probe;
@@ -422,7 +473,7 @@ void OnetItem::CheckCollide() {
             count = 3;
         }
         linkStart_ = start;
-        memo_ = PrepareMemo();
+        BeginSearch();
         for (size_t k = 0; k < count && !linked; ++k)
             linked = CheckLine1(order[k], false, false);
         memo_ = nullptr;
@@ -445,7 +496,7 @@ bool OnetItem::CheckHint(bool isSearch) {
     partner_ = nullptr;
     HandleGameplay* board = HandleGameplay::Instance;
     if (!board || board->distance2items <= 0) return false;
-    memo_ = PrepareMemo();
+    BeginSearch();
     bool found = false;
     for (Vec2 u : {kRight, kLeft, kUp, kDown})
         if ((found = CheckLine1(u, true, isSearch))) break;
@@ -457,7 +508,7 @@ bool OnetItem::CheckLine1(Vec2 direction, bool checkHint, bool isSearch) {
     tries_.push_back(direction);
     const float d = HandleGameplay::Instance->distance2items;
     const Vec2 t = Centre();
-    Probe probe = Room(t, direction);
+    Probe probe = Room(t, direction, centreCell_, DirIndex(direction));
     pointLine1 = probe.room;
     if (probe.tile && probe.tile->ID == ID) {
         if (checkHint) return Found(probe.tile, isSearch);
@@ -468,28 +519,38 @@ bool OnetItem::CheckLine1(Vec2 direction, bool checkHint, bool isSearch) {
     }
     if (pointLine1 <= 0) return false;
     Line1.clear();
+    cells1_.clear();
     const Vec2 s = checkHint ? Vec2{} : linkStart_->Centre();
+    const Cell c0 = centreCell_;
     if (IsHorizontal(direction)) {
         // Within one row only the straight link can start sideways.
         if (!checkHint && s.y == t.y) return false;
-        for (int k = 1; k <= pointLine1; ++k)
+        const int sc = ColumnStep(direction);
+        for (int k = 1; k <= pointLine1; ++k) {
             Line1.push_back({t.x + static_cast<float>(k) * d * direction.x, t.y});
+            cells1_.push_back({c0.c + k * sc, c0.r});
+        }
         if (checkHint) return CheckLine2(kUp, true, isSearch) || CheckLine2(kDown, true, isSearch);
         return CheckLine2(s.y > t.y ? kUp : kDown, false, isSearch);
     }
     if (!checkHint && s.x == t.x) return false;
-    for (int k = 1; k <= pointLine1; ++k)
+    const int sr = RowStep(direction);
+    for (int k = 1; k <= pointLine1; ++k) {
         Line1.push_back({t.x, t.y + static_cast<float>(k) * d * direction.y});
+        cells1_.push_back({c0.c, c0.r + k * sr});
+    }
     if (checkHint) return CheckLine2(kRight, true, isSearch) || CheckLine2(kLeft, true, isSearch);
     return CheckLine2(s.x > t.x ? kRight : kLeft, false, isSearch);
 }
 
 bool OnetItem::CheckLine2(Vec2 direction, bool checkHint, bool isSearch) {
     const float d = HandleGameplay::Instance->distance2items;
+    const int dir = DirIndex(direction), sc = ColumnStep(direction), sr = RowStep(direction);
     for (size_t a = 0; a < Line1.size(); ++a) {
         const Vec2 p = Line1[a];
+        const Cell pc = cells1_[a];
         point1 = p;
-        Probe probe = Room(p, direction);
+        Probe probe = Room(p, direction, pc, dir);
         pointLine2 = probe.room;
         if (probe.tile && probe.tile->ID == ID) {
             if (checkHint) return Found(probe.tile, isSearch);
@@ -500,9 +561,11 @@ bool OnetItem::CheckLine2(Vec2 direction, bool checkHint, bool isSearch) {
         }
         if (pointLine2 < 1) continue;
         Line2.clear();
+        cells2_.clear();
         for (int k = 1; k <= pointLine2; ++k) {
             const float step = static_cast<float>(k) * d;
             Line2.push_back({p.x + step * direction.x, p.y + step * direction.y});
+            cells2_.push_back({pc.c + k * sc, pc.r + k * sr});
         }
         if (checkHint) {
             bool found =
@@ -520,10 +583,11 @@ bool OnetItem::CheckLine2(Vec2 direction, bool checkHint, bool isSearch) {
 }
 
 bool OnetItem::CheckLine3(Vec2 direction, bool checkHint, bool isSearch) {
+    const int dir = DirIndex(direction);
     for (size_t b = 0; b < Line2.size(); ++b) {
         const Vec2 q = Line2[b];
         point2 = q;
-        OnetItem* met = Room(q, direction).tile;
+        OnetItem* met = Room(q, direction, cells2_[b], dir).tile;
         if (met && met->ID == ID) {
             if (checkHint) return Found(met, isSearch);
             if (met == linkStart_) {

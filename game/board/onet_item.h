@@ -76,6 +76,10 @@ private:
         OnetItem* tile = nullptr;  // the tile met, if what the ray met is a tile
         int room = 0;              // empty cells the segment can enter, at most 20
     };
+    // A cell of the memo's lattice (lanes included), column and row; may lie off it.
+    struct Cell {
+        int c = 0, r = 0;
+    };
 
     bool CheckLine1(Vec2 direction, bool checkHint, bool isSearch);
     bool CheckLine2(Vec2 direction, bool checkHint, bool isSearch);
@@ -85,16 +89,21 @@ private:
     struct ProbeMemo;
     static ProbeMemo& Memo();
     ProbeMemo* PrepareMemo() const;
+    void BeginSearch();  // sets memo_ and centreCell_
     static OnetItem* TileOf(const RaycastHit2D& hit);
     // The ray from `origin` along `direction`: what it meets and the room it leaves.
-    Probe Room(Vec2 origin, Vec2 direction) const;
+    // `cell` is the origin's cell, `dir` the direction's memo index (right 0, left 1, up 2,
+    // down 3); both are read only while the memo is on.
+    Probe Room(Vec2 origin, Vec2 direction, Cell cell, int dir) const;
     Probe CastAndCount(Vec2 origin, Vec2 direction) const;
     bool Found(OnetItem* other, bool isSearch);
     OnetItem* StartTile() const;
+    Vec2 CentreAt(uint64_t worldStamp) const;  // Centre, given this engine's world stamp
 
     Animator* anim_ = nullptr;
     BoxCollider2D* collider_ = nullptr;  // registered for TileOf
     std::vector<Vec2> Line1, Line2;
+    std::vector<Cell> cells1_, cells2_;  // the cells of Line1 and Line2, while the memo is on
     int pointLine1 = 0, pointLine2 = 0;
     Vec2 point1, point2;
 
@@ -103,6 +112,7 @@ private:
     std::vector<Vec2> tries_;
     bool removed_ = false;
     ProbeMemo* memo_ = nullptr;  // while a search runs
+    Cell centreCell_;            // this tile's cell while memo_ is set
     mutable Vec2 centre_;
     mutable uint64_t centreStamp_ = 0;
 };

@@ -324,3 +324,58 @@ TEST(BoardSearch, RememberedRaysAnswerExactlyAsFreshCasts) {
 
 }  // namespace
 }  // namespace board_test
+
+namespace board_test {
+namespace {
+
+// Tiles standing in the lane around the board, and a tile one cell beyond it, search rays that
+// leave the remembered cells: those are cast every time, and the answers stay the same as with
+// nothing remembered.
+TEST(BoardSearch, RememberedRaysMatchFreshCastsFromTheLaneAndBeyond) {
+    LayoutBoard fx({"A.B..", ".C..D", "B...C", "..D.A"});
+    const float d = fx.board->distance2items;
+    struct Move {
+        int r, c;        // the tile moved
+        float toR, toC;  // to this cell (lanes are -1 and rows/cols)
+    };
+    const std::vector<Move> moves = {{0, 0, -1, 1}, {1, 4, 2, 5}, {3, 2, 4, 2}, {2, 0, 1, -2}};
+    for (const Move& m : moves) {
+        OnetItem* t = fx.At(m.r, m.c);
+        ASSERT_TRUE(t);
+        const Vec2 to = fx.CellCentre(0, 0) + Vec2{m.toC * d, -m.toR * d};
+        t->transform().SetPosition({to.x, to.y, t->transform().position().z});
+    }
+    struct Trace {
+        std::vector<Vec2> rays;
+        std::vector<OnetItem*> partners;
+        uint64_t secondPassCasts = 0;
+    };
+    auto run = [&](bool remember) {
+        OnetItem::rememberRays = remember;
+        Trace t;
+        OnetItem::rayObserver = [&](Vec2 o, Vec2 u) {
+            t.rays.push_back(o);
+            t.rays.push_back(u);
+        };
+        for (int pass = 0; pass < 2; ++pass) {
+            const uint64_t casts = OnetItem::physicsCasts;
+            for (OnetItem* tile : fx.board->onetItems) {
+                tile->CheckHint(false);
+                t.partners.push_back(tile->lastPartner());
+            }
+            t.secondPassCasts = OnetItem::physicsCasts - casts;
+        }
+        OnetItem::rememberRays = true;
+        OnetItem::rayObserver = nullptr;
+        return t;
+    };
+    const Trace fresh = run(false), remembered = run(true);
+    EXPECT_EQ(remembered.rays, fresh.rays);
+    EXPECT_EQ(remembered.partners, fresh.partners);
+    // Once all is remembered, only the rays that leave the lane are cast again.
+    EXPECT_GT(remembered.secondPassCasts, 0u);
+    EXPECT_LT(remembered.secondPassCasts, fresh.secondPassCasts);
+}
+
+}  // namespace
+}  // namespace board_test

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/java_bridge.h"
 #include "game/board/handle_gameplay.h"
 #include "game/board/onet_item.h"
 #include "game/common/types.h"
+#include "game/game_test_support.h"
 #include "game/rules/game_manager.h"
 #include "game/rules/global_value.h"
 #include "game/scenes/scene_names.h"
@@ -22,48 +22,20 @@ namespace scenes_test {
 
 using namespace game;
 
-// The platform class as a script: records the names of the static calls.
-class RecordingHost : public JavaClassHost {
-public:
-    std::vector<std::string> calls;
-    JavaValue CallStatic(const std::string& method, const std::vector<std::string>&) override {
-        calls.push_back(method);
-        if (method == "getChannel") return std::string("desktop");
-        if (method == "getOnlineState") return 1;
-        return {};
-    }
-    int Count(const std::string& method) const {
-        int n = 0;
-        for (const auto& c : calls)
-            n += c == method ? 1 : 0;
-        return n;
-    }
-};
+using testing_support::RecordingHost;
 
 // The whole game, headless: the three scenes, an in-memory settings store, a silent audio back
 // end and a platform side that only records.
-class GameTest : public ::testing::Test {
+class GameTest : public testing_support::GameTestBase {
 protected:
     static constexpr double kDt = 1.0 / 30.0;
 
     void SetUp() override {
-        PlayerPrefs::UseMemory();
-        previous_ = Audio::SetBackend(&audio);
-        Log::SetEchoToStderr(false);
-        GlobalValue::isSound = true;
-        GlobalValue::isMusic = true;
-        GlobalValue::gameMode = GameMode::ClassicEasy;
-        AudioListener::SetVolume(1);
-        Random::InitState(20240611);
-        host = std::make_shared<RecordingHost>();
-        AndroidJavaClass::RegisterHost(OrvaneSdkManager::kJavaClass, host);
+        SetUpGame(20240611);
+        host = InstallRecordingHost();
         RegisterGameScenes(engine);
     }
-    void TearDown() override {
-        AndroidJavaClass::UnregisterHost(OrvaneSdkManager::kJavaClass);
-        Audio::SetBackend(previous_);
-        Log::SetEchoToStderr(true);
-    }
+    void TearDown() override { TearDownGame(); }
 
     // Steps frames until `done` holds; false when `seconds` of frames passed first.
     bool StepUntil(const std::function<bool()>& done, double seconds, double dt = kDt) {
@@ -127,12 +99,8 @@ protected:
         return true;
     }
 
-    RecordingAudioBackend audio;  // outlives the engine
     std::shared_ptr<RecordingHost> host;
     Engine engine;
-
-private:
-    AudioBackend* previous_ = nullptr;
 };
 
 }  // namespace scenes_test

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/java_bridge.h"
 #include "game/common/types.h"
 #include "game/desktop/desktop_platform.h"
+#include "game/game_test_support.h"
 #include "game/rules/game_manager.h"
 #include "game/rules/global_value.h"
 #include "game/services/orvane_sdk_manager.h"
@@ -26,54 +26,13 @@ inline ClipPtr Clip(const std::string& name, float seconds = 0.5f) {
     return c;
 }
 
-// The platform class as a script: records every static call and answers the two queries.
-class RecordingHost : public JavaClassHost {
-public:
-    struct Call {
-        std::string method;
-        std::vector<std::string> args;
-        bool operator==(const Call&) const = default;
-    };
-    std::vector<Call> calls;
-    JavaValue channel = std::string("desktop");
-    JavaValue onlineState = 1;
-
-    JavaValue CallStatic(const std::string& method, const std::vector<std::string>& args) override {
-        calls.push_back({method, args});
-        if (method == "getChannel") return channel;
-        if (method == "getOnlineState") return onlineState;
-        return {};
-    }
-    int Count(const std::string& method) const {
-        int n = 0;
-        for (const Call& c : calls)
-            n += c.method == method ? 1 : 0;
-        return n;
-    }
-};
-
 // One engine, an in-memory settings store, a recording audio back end and quiet logs.
-class ServicesTest : public ::testing::Test {
+class ServicesTest : public GameTestBase {
 protected:
-    void SetUp() override {
-        PlayerPrefs::UseMemory();
-        previousBackend_ = Audio::SetBackend(&audio);
-        Log::SetEchoToStderr(false);
-        GlobalValue::isSound = true;
-        GlobalValue::isMusic = true;
-        Random::InitState(7);
-    }
+    void SetUp() override { SetUpGame(7); }
     void TearDown() override {
         desktop::UninstallDesktopPlatform();
-        AndroidJavaClass::UnregisterHost(OrvaneSdkManager::kJavaClass);
-        Audio::SetBackend(previousBackend_);
-        Log::SetEchoToStderr(true);
-    }
-
-    std::shared_ptr<RecordingHost> InstallRecordingHost() {
-        auto host = std::make_shared<RecordingHost>();
-        AndroidJavaClass::RegisterHost(OrvaneSdkManager::kJavaClass, host);
-        return host;
+        TearDownGame();
     }
 
     SoundManager& MakeSoundManager(const std::function<void(SoundManager&)>& setup = {}) {
@@ -117,12 +76,8 @@ protected:
         return n;
     }
 
-    RecordingAudioBackend audio;  // outlives the engine, whose sources report to it
     Engine engine;
     LogCapture log;
-
-private:
-    AudioBackend* previousBackend_ = nullptr;
 };
 
 }  // namespace game::testing_support

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,15 +14,23 @@
 
 namespace nrbf_test {
 
-inline const std::string kVectors = PAIRLANE_SHARED_DIR "/nrbf-vectors";
+inline const std::string kVectors = PAIRLANE_TEST_DATA_DIR "/nrbf";
+
+// A fixture that cannot be opened ends the test with its path; an empty buffer would only
+// surface later as a confusing mismatch, or as an index past the end.
+inline std::ifstream OpenFixture(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("test fixture missing or unreadable: " + path);
+    return in;
+}
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in = OpenFixture(path);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 inline std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in = OpenFixture(path);
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();

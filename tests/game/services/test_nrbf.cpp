@@ -280,7 +280,7 @@ TEST(Nrbf, WritesTheVectorsByteForByteFromTheirInsertions) {
     for (const char* name : {"empty", "five", "thousand"}) {
         SCOPED_TRACE(name);
         auto expected = nrbf_test::ReadBytes(kVectors + "/" + name + ".sav");
-        auto written = Nrbf::Write(FromInsertions(std::string(name) + ".spec").ToImage());
+        auto written = Nrbf::Write(FromInsertions(std::string(name) + ".input").ToImage());
         ASSERT_EQ(written.error, "");
         EXPECT_EQ(written.bytes, expected);
 

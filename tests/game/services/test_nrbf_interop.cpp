@@ -294,7 +294,7 @@ TEST_F(NrbfInteropTest, VectorsComeOutOfTheRuntimeAsCommitted) {
         const std::string out = Path(std::string(name) + ".sav");
         std::string log;
         ASSERT_EQ(
-            Mono("write " + Quoted(nrbf_test::kVectors + "/" + name + ".spec") + " " + Quoted(out),
+            Mono("write " + Quoted(nrbf_test::kVectors + "/" + name + ".input") + " " + Quoted(out),
                  &log),
             0)
             << log;

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -52,10 +53,21 @@ std::string Base64(std::string_view bytes) {
     return out;
 }
 
+// The converter's name for an encoding. The generic names of the wide encodings mean their
+// little-endian bytes with no byte-order mark: iconv would lead with a mark.
+std::string ConverterName(const std::string& encoding) {
+    std::string lower;
+    for (char ch : encoding)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (lower == "utf-16" || lower == "unicode") return "UTF-16LE";
+    if (lower == "utf-32") return "UTF-32LE";
+    return encoding;
+}
+
 // UTF-8 text in the named encoding; nullopt when the encoding is unknown or the text cannot be
 // represented in it.
 std::optional<std::string> FromUtf8(const std::string& encoding, const std::string& text) {
-    iconv_t cd = iconv_open(encoding.c_str(), "UTF-8");
+    iconv_t cd = iconv_open(ConverterName(encoding).c_str(), "UTF-8");
     if (cd == reinterpret_cast<iconv_t>(static_cast<intptr_t>(-1))) return std::nullopt;
     std::string out(text.size() * 4 + 16, '\0');
     std::string input = text;  // iconv wants a mutable input pointer

@@ -273,7 +273,12 @@ TEST_F(SdkBridgeTest, Base64OfUtf8AndOfOtherEncodings) {
     for (const EncCase& c :
          {EncCase{"UTF-8", "abc", "YWJj"}, EncCase{"GBK", "中", "1tA="},
           EncCase{"UTF-16LE", "A", "QQA="}, EncCase{"NO-SUCH-ENCODING", "abc", "abc"},
-          EncCase{"ASCII", "中", "中"}, EncCase{"UTF-16LE", "\xff", "\xff"}})
+          EncCase{"ASCII", "中", "中"}, EncCase{"UTF-16LE", "\xff", "\xff"},
+          // The bytes of the encoding alone, little-endian, with no byte-order mark.
+          EncCase{"utf-16", "a", "YQA="}, EncCase{"UTF-16", "a", "YQA="},
+          EncCase{"unicode", "a", "YQA="}, EncCase{"Unicode", "ab", "YQBiAA=="},
+          EncCase{"utf-32", "a", "YQAAAA=="}, EncCase{"UTF-32", "a", "YQAAAA=="},
+          EncCase{"UTF-16BE", "a", "AGE="}})
         EXPECT_EQ(OrvaneSdkManager::Base64Encode(c.encoding, c.source), c.expected)
             << c.encoding << " " << c.source;
 }

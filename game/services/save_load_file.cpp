@@ -1,6 +1,7 @@
 #include "game/services/save_load_file.h"
 
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "engine/core/log.h"
@@ -17,6 +18,13 @@ bool SaveLoadFile::Save(const SteamCloudPrefs& steamCloudPrefs) {
     Nrbf::WriteResult written = Nrbf::Write(steamCloudPrefs.dict.ToImage());
     if (!written.error.empty()) {
         engine::Log::Error("Cannot save " + path + ": " + written.error);
+        return false;
+    }
+    // A file that Load would refuse is lost progress; the readable file on disk is kept instead.
+    if (written.bytes.size() > kMaxFileBytes) {
+        engine::Log::Error("Cannot save " + path + ": the store takes " +
+                           std::to_string(written.bytes.size()) + " bytes, more than the " +
+                           std::to_string(kMaxFileBytes) + " a store file may hold");
         return false;
     }
     std::string error;

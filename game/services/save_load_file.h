@@ -21,6 +21,8 @@ public:
     static std::string Path();
 
     // Replaces the file atomically; on failure the old file stays whole and an error is logged.
+    // A store that would make a file over kMaxFileBytes is not written, so every file written
+    // reads back.
     static bool Save(const SteamCloudPrefs& steamCloudPrefs);
     // None, with a log line, when the file is missing, unreadable or not a store.
     static std::optional<SteamCloudPrefs> Load();

@@ -229,4 +229,25 @@ TEST_F(SteamCloudPrefsTest, AFailedWriteIsLoggedAndTheStoreKeepsTheValue) {
     EXPECT_FALSE(SaveLoadFile::Save(game::SteamStorage()));
 }
 
+// A store too big to be read back is not written: the file on disk stays the last readable one
+// and the value lives on in memory for this run.
+TEST_F(SteamCloudPrefsTest, AStoreTooBigToReadBackIsNotWritten) {
+    SteamCloudPrefs::SetInt("a", 1);
+    const auto before = std::filesystem::file_size(File());
+    engine::LogCapture log;
+    const std::string big(SaveLoadFile::kMaxFileBytes, 'x');
+    SteamCloudPrefs::SetString("big", big);
+    EXPECT_EQ(SteamCloudPrefs::GetString("big"), big);
+    EXPECT_TRUE(log.ContainsSubstring("Cannot save "));
+    EXPECT_EQ(std::filesystem::file_size(File()), before);
+    auto loaded = SaveLoadFile::Load();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->dict.Count(), 1u);
+    // Once the store is small again it is written as before.
+    SteamCloudPrefs::DeleteKey("big");
+    loaded = SaveLoadFile::Load();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->dict.Count(), 1u);
+}
+
 }  // namespace

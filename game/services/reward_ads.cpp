@@ -27,34 +27,48 @@ void RewardAds::ShowRewardedAd() {
         Log::Error("no platform bridge in this run; the video offer is not shown");
         return;
     }
-    // The bridge outlives this offer's scene: the callback checks that the offer still exists.
-    sdk->showRewardAd("", [self = Ref<RewardAds>(this)](adFinishState state) {
-        if (RewardAds* offer = self.Get()) offer->FinishVideoADS(state);
+    // The bridge outlives this offer's scene. A verification that comes after a reload still
+    // pays this offer's bonus, to the game that runs then.
+    sdk->showRewardAd("", [self = Ref<RewardAds>(this), bonus = Bonus()](adFinishState state) {
+        if (RewardAds* offer = self.Get()) {
+            offer->FinishVideoADS(state);
+        } else if (state == adFinishState::rewardVerify) {
+            Grant(bonus, true);
+        }
     });
 }
 
 void RewardAds::FinishVideoADS(adFinishState state) {
     if (state != adFinishState::rewardVerify) return;
-    Grant(true);
+    Grant(Bonus(), true);
 }
 
-void RewardAds::Grant(bool afterVideo) {
+RewardAds::Offer RewardAds::Bonus() const {
+    return {type, liveReward, HintReward, soundReward};
+}
+
+bool RewardAds::CanGrant(int bonusType) {
+    if (bonusType == 1 || bonusType == 2) return GameManager::Instance != nullptr;
+    return bonusType == 3 && GUI_UI::instance != nullptr;
+}
+
+void RewardAds::Grant(const Offer& bonus, bool afterVideo) {
     GameManager* gm = GameManager::Instance;
-    switch (type) {
+    switch (bonus.type) {
         case 1:
         case 2:
             if (!gm) {
                 Log::Error("no game controller; the bonus has nowhere to go");
                 return;
             }
-            if (type == 1) {
-                gm->SwapLeft += liveReward;
+            if (bonus.type == 1) {
+                gm->SwapLeft += bonus.liveReward;
                 GlobalValue::SWAP(gm->GameMode, gm->SwapLeft);
             } else {
-                gm->HintLeft += HintReward;
+                gm->HintLeft += bonus.HintReward;
                 GlobalValue::HINT(gm->GameMode, gm->HintLeft);
             }
-            SoundManager::PlaySfx(soundReward);
+            SoundManager::PlaySfx(bonus.soundReward);
             if (afterVideo) GlobalValue::isWatchVideoAds(true);
             return;
         case 3:
@@ -64,10 +78,11 @@ void RewardAds::Grant(bool afterVideo) {
                 Log::Error("no heads-up display; the time bonus has nowhere to go");
                 return;
             }
-            SoundManager::PlaySfx(soundReward);
+            SoundManager::PlaySfx(bonus.soundReward);
             return;
         default:
-            Log::Error("reward offer of unknown type " + std::to_string(type) + " grants nothing");
+            Log::Error("reward offer of unknown type " + std::to_string(bonus.type) +
+                       " grants nothing");
     }
 }
 
@@ -77,14 +92,20 @@ void RewardAds::bugItem() {
         OpenCoinOffer(coins);
         return;
     }
-    // A misconfigured offer would otherwise take the coins and give nothing back.
+    // A misconfigured offer, or one with no game to give its bonus to, would otherwise take the
+    // coins and give nothing back.
     if (!KnownType(type)) {
         Log::Error("reward offer of unknown type " + std::to_string(type) + "; nothing bought");
         return;
     }
+    if (!CanGrant(type)) {
+        Log::Error("reward offer of type " + std::to_string(type) +
+                   " has no game to give its bonus to; nothing bought");
+        return;
+    }
     GlobalValue::Coins(coins - kPrice);
     if (CoinManage* counter = coinManage.Get()) counter->updateCoins();
-    Grant(false);
+    Grant(Bonus(), false);
 }
 
 void RewardAds::ShowNormalAd() {}

@@ -28,10 +28,22 @@ public:
     void ShowNormalAd();
 
 private:
+    // What an offer gives, kept by a video request that may outlive the offer.
+    struct Offer {
+        int type;
+        int liveReward;
+        int HintReward;
+        ClipPtr soundReward;
+    };
+
     void ShowRewardedAd();
     void FinishVideoADS(adFinishState state);
-    // The bonus of `type`; a video also marks the mode as helped by one (swaps and hints).
-    void Grant(bool afterVideo);
+    Offer Bonus() const;
+    // Whether the running game has the object that a bonus of that type goes to.
+    static bool CanGrant(int bonusType);
+    // The bonus, to the current game; a video also marks the mode as helped by one (swaps and
+    // hints).
+    static void Grant(const Offer& bonus, bool afterVideo);
     void OpenCoinOffer(int coins);
     void WatchCoinVideo(int coins);
 };

@@ -163,14 +163,47 @@ TEST_F(RewardAdsTest, AnOfferOfUnknownTypeTakesNoCoins) {
     EXPECT_EQ(gm->HintLeft, 1);
 }
 
-TEST_F(RewardAdsTest, AVerificationAfterTheOfferIsGoneGrantsNoBonusButKeepsEarnedCoins) {
-    RewardAds& bonus = MakeOffer(1);
-    bonus.ShowRewardVideo();
-    engine.Destroy(bonus.gameObject());
-    engine.Step(kFrame);
-    Deliver("onAdCallBack", "0#6");
-    EXPECT_EQ(gm->SwapLeft, 2);
+// The play scene is reloaded while the video runs: the offer that asked for it is gone, and its
+// bonus goes to the game controller of the new scene.
+TEST_F(RewardAdsTest, AVerificationAfterAReloadGoesToTheCurrentGame) {
+    struct Case {
+        int type, swaps, hints;
+    };
+    RewardAds* offer = nullptr;
+    engine.RegisterScene("play", [&](Engine& e) {
+        GameManager& g = e.CreateObject("GameManager").AddComponent<GameManager>();
+        g.GameMode = "Classic";
+        g.SwapLeft = 2;
+        g.HintLeft = 1;
+        e.CreateObject("SoundManager").AddComponent<SoundManager>();
+        offer = &e.CreateObject("Offer").AddComponent<RewardAds>();
+        offer->soundReward = reward;
+    });
+    for (const Case& c : {Case{1, 6, 1}, Case{2, 2, 3}}) {
+        GlobalValue::isWatchVideoAds(false);
+        engine.LoadScene("play");
+        engine.Step(kFrame);
+        offer->type = c.type;
+        offer->liveReward = 4;
+        offer->HintReward = 2;
+        offer->ShowRewardVideo();
+        Ref<RewardAds> asked = offer;
+        engine.LoadScene("play");
+        engine.Step(kFrame);
+        ASSERT_FALSE(asked);
+        const int sounds = RewardSounds();
+        Deliver("onAdCallBack", "0#6");
+        ASSERT_NE(GameManager::Instance, nullptr);
+        EXPECT_EQ(GameManager::Instance->SwapLeft, c.swaps) << c.type;
+        EXPECT_EQ(GameManager::Instance->HintLeft, c.hints) << c.type;
+        EXPECT_EQ(c.type == 1 ? GlobalValue::SWAP("Classic") : GlobalValue::HINT("Classic"),
+                  c.type == 1 ? c.swaps : c.hints);
+        EXPECT_TRUE(GlobalValue::isWatchVideoAds());
+        EXPECT_EQ(RewardSounds(), sounds + 1);
+    }
+}
 
+TEST_F(RewardAdsTest, CoinsEarnedAfterTheOfferIsGoneAreKept) {
     GlobalValue::Coins(2);
     RewardAds& coinsOffer = MakeOffer(1);
     coinsOffer.bugItem();
@@ -179,6 +212,34 @@ TEST_F(RewardAdsTest, AVerificationAfterTheOfferIsGoneGrantsNoBonusButKeepsEarne
     engine.Step(kFrame);
     Deliver("onAdCallBack", "0#6");
     EXPECT_EQ(GlobalValue::Coins(), 12);
+}
+
+// A purchase with nothing to give the bonus to keeps the coins, as for an unknown offer.
+TEST_F(RewardAdsTest, BuyingWithNoGameToGiveItToTakesNothing) {
+    engine.Destroy(gm->gameObject());
+    engine.Step(kFrame);
+    ASSERT_EQ(GameManager::Instance, nullptr);
+    ASSERT_EQ(GUI_UI::instance, nullptr);
+    for (int type : {1, 2, 3}) {
+        GlobalValue::Coins(8);
+        MakeOffer(type).bugItem();
+        EXPECT_EQ(GlobalValue::Coins(), 8) << type;
+    }
+    EXPECT_EQ(RewardSounds(), 0);
+}
+
+TEST_F(RewardAdsTest, BuyingTimeWithCoinsGivesThirtySeconds) {
+    engine.Build([&] { engine.CreateObject("HUD").AddComponent<GUI_UI>(); });
+    engine.Step(kFrame);
+    GlobalValue::Coins(6);
+    gm->time = 100;
+    gm->isPlaying = false;
+    MakeOffer(3).bugItem();
+    EXPECT_FLOAT_EQ(gm->time, 70);
+    EXPECT_TRUE(gm->isPlaying);
+    EXPECT_EQ(GlobalValue::Coins(), 1);
+    EXPECT_EQ(RewardSounds(), 1);
+    EXPECT_FALSE(GlobalValue::isWatchVideoAds());
 }
 
 TEST_F(RewardAdsTest, ShowNormalAdDoesNothing) {

@@ -100,15 +100,16 @@ void SoundManager::PlaySound(const ClipPtr& clip, AudioSource* source) {
 }
 
 void SoundManager::PlaySound(const ClipPtr& clip, AudioSource* source, float volume) {
-    if (!clip || !source) return;
+    if (!source) return;
     if (source == musicAudio) {
         // The music source keeps its own volume; a new track always starts from the beginning.
+        // An empty clip is a track too: the old one stops and nothing is heard.
         musicAudio->Stop();
         musicAudio->clip = clip;
         musicAudio->Play();
         return;
     }
-    source->PlayOneShot(clip, SoundVolume() * volume);
+    if (clip) source->PlayOneShot(clip, SoundVolume() * volume);
 }
 
 void SoundManager::PlaySound(const std::string& name, const std::vector<ClipPtr>& pool,

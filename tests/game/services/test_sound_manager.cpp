@@ -144,6 +144,19 @@ TEST_F(SoundManagerTest, PlayMusicByNameRestartsTheTrackKeepingTheVolume) {
     EXPECT_TRUE(log.Contains("No audio found, check the name correctly"));
 }
 
+TEST_F(SoundManagerTest, PlayMusicWithAnEmptyClipStopsTheOldTrack) {
+    SoundManager& sm = MakeWithClips();
+    ASSERT_TRUE(sm.musicSource()->isPlaying());
+    audio.events.clear();
+    SoundManager::PlayMusic(ClipPtr{}, 1);
+    EXPECT_EQ(sm.musicSource()->clip, nullptr);
+    EXPECT_FALSE(sm.musicSource()->isPlaying());
+    EXPECT_EQ(Count(sm.musicSource(), Kind::Stop), 1);
+    EXPECT_EQ(Count(sm.musicSource(), Kind::Play), 0);
+    SoundManager::PlaySfx(ClipPtr{});  // an empty effect is simply not heard
+    EXPECT_EQ(audio.events.size(), 1u);
+}
+
 TEST_F(SoundManagerTest, WithoutAManagerNameLookupsLogAndEverythingElseDoesNothing) {
     SoundManager::PlaySfx("pick");
     SoundManager::PlayMusic("m0");

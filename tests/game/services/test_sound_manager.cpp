@@ -58,6 +58,29 @@ TEST_F(SoundManagerTest, SwitchesReadAtCreationMuteBySourceVolume) {
     EXPECT_FLOAT_EQ(audio.events.back().volume, 0);  // the warning plays unheard
 }
 
+// The warning belongs to the sounds switch but is made at the music's level.
+TEST_F(SoundManagerTest, EachSwitchMutesItsOwnSourcesAndTheWarningPlaysAtTheMusicLevel) {
+    struct Case {
+        bool music, sound;
+        float musicVolume, effects, warning;
+    };
+    for (const Case& c : {Case{true, true, 0.7f, 1, 0.7f}, Case{false, true, 0, 1, 0.7f},
+                          Case{true, false, 0.7f, 0, 0}, Case{false, false, 0, 0, 0}}) {
+        GlobalValue::isMusic = c.music;
+        GlobalValue::isSound = c.sound;
+        SoundManager& sm = MakeWithClips();
+        EXPECT_FLOAT_EQ(sm.musicSource()->volume(), c.musicVolume) << c.music << c.sound;
+        EXPECT_FLOAT_EQ(sm.effectsSource()->volume(), c.effects) << c.music << c.sound;
+        audio.events.clear();
+        sm.TimerSound(1, 3);
+        ASSERT_EQ(EventsOf(sm.warningSource()).size(), 1u);
+        EXPECT_EQ(EventsOf(sm.warningSource())[0].kind, Kind::Play);
+        EXPECT_FLOAT_EQ(EventsOf(sm.warningSource())[0].volume, c.warning) << c.music << c.sound;
+        engine.Destroy(sm.gameObject());
+        engine.Step(kFrame);
+    }
+}
+
 TEST_F(SoundManagerTest, MusicVolumeWrittenAsOneStandsForTheConfiguredLevel) {
     struct Case {
         float configured, written, expected;

@@ -11,6 +11,12 @@ namespace engine {
 namespace {
 
 Engine* g_current = nullptr;
+// Engines alive, oldest first; the newest is current. A test may make a second engine while
+// another lives, and the older becomes current again when the newer one goes.
+std::vector<Engine*>& LiveEngines() {
+    static std::vector<Engine*> live;
+    return live;
+}
 constexpr double kTimeEpsilon = 1e-6;  // absorbs float drift of summed frame times
 
 }  // namespace
@@ -25,7 +31,7 @@ uint64_t SchedulerFrame() {
 }  // namespace detail
 
 Engine::Engine() {
-    assert(!g_current && "only one engine at a time");
+    LiveEngines().push_back(this);
     g_current = this;
 }
 
@@ -42,7 +48,8 @@ Engine::~Engine() {
     objects_.clear();
     // Requests of this world must not call back into the next one.
     HttpClient::CancelAll();
-    if (g_current == this) g_current = nullptr;
+    std::erase(LiveEngines(), this);
+    g_current = LiveEngines().empty() ? nullptr : LiveEngines().back();
 }
 
 Engine& Engine::Current() {

@@ -30,7 +30,8 @@ struct SceneInfo {
 };
 
 // The scene framework: owns every object, advances the world only through Step(dt), so every rule
-// is testable headless frame by frame. One engine exists at a time (Engine::Current()).
+// is testable headless frame by frame. The newest engine alive is the current one
+// (Engine::Current()); behaviours reach their own engine through gameObject().engine().
 class Engine {
 public:
     Engine();

@@ -35,9 +35,10 @@ void GameManager::Update() {
     if (isPlaying) time += Time::deltaTime();
 }
 
-// A scene left while paused must not leave the next one frozen.
+// A scene left while paused must not leave the next one frozen. Its own engine: at teardown
+// another engine may be the current one.
 void GameManager::OnDisable() {
-    Time::SetTimeScale(1);
+    gameObject().engine().SetTimeScale(1);
 }
 
 void GameManager::OnDestroy() {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "rules_fixture.h"
 
 namespace rules_test {
@@ -383,6 +385,38 @@ TEST_F(GameManagerTest, DeleteAllWipesEverySettingAndReloads) {
     EXPECT_EQ(gm().CurrentLevel, 1);
     EXPECT_EQ(gm().HintLeft, 9);
     EXPECT_EQ(gm().SwapLeft, 15);
+}
+
+// Two engines alive in one process, each with a controller: whichever goes first, each
+// controller restores only its own engine's time scale, and the one left runs on.
+TEST(GameManagerEngines, EachControllerTouchesOnlyItsOwnEngine) {
+    Log::SetEchoToStderr(false);
+    PlayerPrefs::UseMemory();
+    auto withController = [](Engine& e) {
+        e.Build([&] { e.CreateObject("GameManager").AddComponent<GameManager>(); });
+        e.Step(0);
+    };
+    auto older = std::make_unique<Engine>();
+    withController(*older);
+    {
+        Engine newer;
+        withController(newer);
+        older->SetTimeScale(0);
+        EXPECT_EQ(&Engine::Current(), &newer);
+    }
+    ASSERT_TRUE(Engine::HasCurrent());
+    EXPECT_EQ(&Engine::Current(), older.get());
+    EXPECT_EQ(older->timeScale(), 0.0f);
+    older->Step(0.1);
+
+    auto newer = std::make_unique<Engine>();
+    withController(*newer);
+    newer->SetTimeScale(0);
+    older.reset();
+    EXPECT_EQ(newer->timeScale(), 0.0f);
+    EXPECT_EQ(&Engine::Current(), newer.get());
+    newer.reset();
+    EXPECT_FALSE(Engine::HasCurrent());
 }
 
 }  // namespace

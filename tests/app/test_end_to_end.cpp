@@ -257,9 +257,11 @@ TEST(EndToEnd, TheSameSeedGivesTheSamePicture) {
         o.report = *d / "report.json";
         ASSERT_EQ(frontend::Run(o).exitCode, 0);
         std::ifstream f(o.screenshot, std::ios::binary);
+        ASSERT_TRUE(f) << "no screenshot at " << o.screenshot;
         shots[i++] = std::string(std::istreambuf_iterator<char>(f), {});
         // The run ended in the middle of the first level: a report with no finished level.
         std::ifstream rep(o.report);
+        ASSERT_TRUE(rep) << "no report at " << o.report;
         auto json = nlohmann::json::parse(rep);
         EXPECT_TRUE(json.at("levels").empty());
     }
@@ -300,6 +302,7 @@ TEST_P(AutoplayTest, TwoLevelsAreFinishedAndTheStoreAgreesWithTheReport) {
     ASSERT_EQ(r.exitCode, 0);
 
     std::ifstream f(o.report);
+    ASSERT_TRUE(f) << "no report at " << o.report;
     auto json = nlohmann::json::parse(f);
     const auto& levels = json.at("levels");
     ASSERT_EQ(levels.size(), 2u) << json.dump();

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <stdexcept>
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -16,8 +17,11 @@ using namespace engine;
 
 namespace {
 
+// A file that cannot be opened ends the test with its path: an empty text would compare equal
+// to another missing file's.
 std::string ReadAll(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + p.string());
     return {std::istreambuf_iterator<char>(in), {}};
 }
 

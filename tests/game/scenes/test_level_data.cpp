@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 
 #include "game/scenes/level_data.h"
@@ -17,8 +18,10 @@ using game::LevelData;
 using game::ModeData;
 using nlohmann::json;
 
+// A fixture that cannot be opened ends the test with its path, not with a parse error.
 std::string ReadText(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
+    if (!in) throw std::runtime_error("test fixture missing or unreadable: " + p.string());
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

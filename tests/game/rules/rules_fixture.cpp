@@ -13,6 +13,13 @@ Image& AddImage(Engine& engine, const std::string& name, Transform& parent) {
     return go.AddComponent<Image>();
 }
 
+ClipPtr NamedClip(const std::string& name) {
+    auto c = std::make_shared<AudioClip>();
+    c->name = name;
+    c->samples.assign(4410, 0.0f);  // a tenth of a second
+    return c;
+}
+
 }  // namespace
 
 int PlayScene::BoardOn(int slot) const {
@@ -76,6 +83,19 @@ PlayScene BuildPlayScene(Engine& engine, const SceneOptions& options) {
     s.successPanel = s.menu->GUI_Success = panel("GUI_Success");
     s.winPanel = s.menu->GUI_WIN = panel("GUI_WIN");
 
+    s.sound = &engine.CreateObject("SoundManager").AddComponent<SoundManager>();
+    SoundManager& sound = *s.sound;
+    for (auto [field, name] : {std::pair{&SoundManager::correct, "correct"},
+                               {&SoundManager::pick, "pick"},
+                               {&SoundManager::wrong, "wrong"},
+                               {&SoundManager::winning, "winning"},
+                               {&SoundManager::swap, "swap"},
+                               {&SoundManager::timerOut, "timerOut"},
+                               {&SoundManager::gameover, "gameover"},
+                               {&SoundManager::unlock, "unlock"},
+                               {&SoundManager::soundClick, "soundClick"}})
+        sound.*field = NamedClip(name);
+
     GameObject& shelf = engine.CreateObject("BoardShelf");
     shelf.SetActive(false);
     GameObject& managerObject = engine.CreateObject("GameModeManager");
@@ -117,6 +137,7 @@ HandleGameplay& ParkBoard(Engine& engine, int tiles, GameMode mode) {
 }
 
 RulesTest::RulesTest() {
+    previousBackend = Audio::SetBackend(&audio);
     Log::SetEchoToStderr(false);
     PlayerPrefs::UseMemory();
     GlobalValue::gameMode = GameMode::ClassicEasy;
@@ -130,6 +151,7 @@ RulesTest::RulesTest() {
 RulesTest::~RulesTest() {
     // Parked boards never run, so they never clear their published instance themselves.
     HandleGameplay::Instance = nullptr;
+    Audio::SetBackend(previousBackend);
 }
 
 void RulesTest::LoadPlay() {

@@ -18,6 +18,7 @@
 #include "game/screens/floating_text.h"
 #include "game/screens/gui_ui.h"
 #include "game/screens/menu_manager.h"
+#include "game/services/sound_manager.h"
 
 namespace rules_test {
 
@@ -76,6 +77,7 @@ struct PlayScene {
     GameObject *pausePanel = nullptr, *outOfSwapPanel = nullptr, *cantLinkPanel = nullptr,
                *outOfTimePanel = nullptr, *timerOffer = nullptr, *hintOffer = nullptr,
                *swapOffer = nullptr, *successPanel = nullptr, *winPanel = nullptr;
+    SoundManager* sound = nullptr;  // every named clip set, each clip named as its field
     GameModeManager* modeManager = nullptr;
     std::array<GameObject*, kModeCount> modeObjects{};
     std::array<GameMode_Classic*, kModeCount> modes{};
@@ -105,7 +107,12 @@ protected:
     EventRecorder& AddRecorder(const std::string& tag, Transform* parent = nullptr);
     GameManager& gm() const { return *GameManager::Instance; }
 
+    // The one-shots and sources played, by clip name (the scene's sound service plays here).
+    int OneShots(const std::string& clip) const { return audio.CountOneShots(clip); }
+
     SceneOptions options;
+    RecordingAudioBackend audio;  // declared before the engine: outlives its sources
+    AudioBackend* previousBackend = nullptr;
     Engine engine;
     PlayScene scene;
     std::vector<std::string> events;

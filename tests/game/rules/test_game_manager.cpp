@@ -170,6 +170,72 @@ TEST_F(GameManagerTest, SuccessStoresTheHighScoreWhenReachedOrEqualled) {
     }
 }
 
+TEST_F(GameManagerTest, SuccessPlaysTheWinningSoundAndLowersTheMusic) {
+    StartPlaying();
+    SoundManager::MusicVolume(1);
+    gm().Success();
+    EXPECT_EQ(OneShots("winning"), 1);
+    EXPECT_EQ(OneShots("gameover"), 0);
+    EXPECT_FLOAT_EQ(SoundManager::MusicVolume(), 0.15f);
+}
+
+// What the listeners see when the game-over event reaches them, and what follows it.
+TEST_F(GameManagerTest, GameOverStepsComeInTheirOrder) {
+    struct Seen {
+        bool playing = false;
+        GameState state = GameState::Menu;
+        int reached = 0, gameoverSounds = -1;
+        bool panel = false;
+    };
+    struct Case {
+        const char* name;
+        void (GameManager::*end)();
+        GameObject* PlayScene::*panel;
+        Seen atEvent;
+        int reachedAfter;
+    };
+    const Case cases[] = {
+        // No swap left: panel, event, mode reset, clock off, state, sound.
+        {"CantLink",
+         &GameManager::CantLink,
+         &PlayScene::outOfSwapPanel,
+         {true, GameState::Playing, 4, 0, true},
+         1},
+        // Time up: clock off and state first, then panel, event, sound; the level stays.
+        {"OutOfTime",
+         &GameManager::OutOfTime,
+         &PlayScene::outOfTimePanel,
+         {false, GameState::GameOver, 4, 0, true},
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadPlay();
+        GlobalValue::Reach("Easy", 4);
+        Seen seen;
+        EventRecorder& r = AddRecorder("r");
+        r.onEvent = [&](const std::string& event) {
+            if (event != "IGameOver") return;
+            seen = {gm().isPlaying, gm().State, GlobalValue::Reach("Easy"), OneShots("gameover"),
+                    (scene.*c.panel)->activeSelf()};
+        };
+        StartPlaying();
+        gm().SwapLeft = 0;
+        const int before = OneShots("gameover");
+        (gm().*c.end)();
+        EXPECT_EQ(seen.playing, c.atEvent.playing);
+        EXPECT_EQ(seen.state, c.atEvent.state);
+        EXPECT_EQ(seen.reached, c.atEvent.reached);
+        EXPECT_EQ(seen.gameoverSounds - before, c.atEvent.gameoverSounds);
+        EXPECT_EQ(seen.panel, c.atEvent.panel);
+        EXPECT_FALSE(gm().isPlaying);
+        EXPECT_EQ(gm().State, GameState::GameOver);
+        EXPECT_EQ(GlobalValue::Reach("Easy"), c.reachedAfter);
+        EXPECT_EQ(OneShots("gameover") - before, 1);
+        EXPECT_EQ(OneShots("winning"), 0);
+    }
+}
+
 TEST_F(GameManagerTest, WrongLinkChangesNothingOutsideNoMistake) {
     for (GameMode mode : {GameMode::ClassicEasy, GameMode::NoMistake}) {
         SCOPED_TRACE(ToString(mode));

@@ -58,6 +58,22 @@ TEST_F(HudTest, CountdownRoundsHalfToEvenAndLosesHalfASecondLate) {
     }
 }
 
+// The countdown sounds the warning from the moment it shows 2, and stops it at 3 or more.
+TEST_F(HudTest, CountdownSoundsTheWarningBelowThreeSeconds) {
+    struct Case {
+        float used;
+        bool warning;
+    };
+    StartPlaying();
+    AudioSource* warning = scene.sound->warningSource();
+    for (Case c : {Case{297.4f, false}, Case{297.6f, true}, Case{298.5f, true}, Case{300.4f, true},
+                   Case{290, false}, Case{297.5f, true}, Case{296.5f, false}}) {
+        gm().time = c.used;
+        engine.Step(0);
+        EXPECT_EQ(warning->isPlaying(), c.warning) << c.used << " shows " << scene.timer->text;
+    }
+}
+
 TEST_F(HudTest, CountdownStandsStillOutsidePlay) {
     StartPlaying();
     gm().time = 100;

@@ -49,6 +49,33 @@ TEST_F(StarsTest, FillFractionsLightOneTwoAndThreeStars) {
     }
 }
 
+// Each frame the bar closes the fraction speed x elapsed (scaled) time of its gap to the target.
+TEST_F(StarsTest, BarMovesBySpeedTimesTheFramesElapsedTime) {
+    struct Case {
+        float speed;
+        double dt;
+        float timeScale;
+        float afterOne, afterTwo;  // the target is a fill of 0.5
+    };
+    for (Case c : {Case{10, 0.04, 1, 0.2f, 0.32f}, Case{4, 0.1, 1, 0.2f, 0.32f},
+                   Case{10, 0.04, 0.5f, 0.1f, 0.18f}, Case{10, 0.2, 1, 0.5f, 0.5f}}) {
+        SCOPED_TRACE(testing::Message() << c.speed << " " << c.dt << " " << c.timeScale);
+        LoadPlay();
+        ParkBoard(engine, 20, GameMode::ClassicEasy);
+        scene.stars->hard = 10;
+        scene.stars->speed = c.speed;
+        StartPlaying();
+        gm().Score += 100;
+        Time::SetTimeScale(c.timeScale);
+        engine.Step(c.dt);
+        EXPECT_NEAR(scene.stars->percent, c.afterOne, 1e-5);
+        EXPECT_NEAR(scene.starBar->transform().localScale().x, c.afterOne, 1e-5);
+        engine.Step(c.dt);
+        EXPECT_NEAR(scene.stars->percent, c.afterTwo, 1e-5);
+        Time::SetTimeScale(1);
+    }
+}
+
 TEST_F(StarsTest, FirstLinksOnlyFillAThird) {
     ParkBoard(engine, 84, GameMode::ClassicEasy);
     StartPlaying();

@@ -211,7 +211,11 @@ void OnetItem::UnPicked() {
 }
 
 void OnetItem::SetHint() {
-    if (anim_) anim_->SetTrigger("hint");
+    if (!anim_) return;
+    // The hint search puts every tile back first; that reset, still pending in this frame,
+    // would otherwise take the mark straight back off. The mark is the later request.
+    anim_->ResetTrigger("reset");
+    anim_->SetTrigger("hint");
 }
 
 void OnetItem::DisableAnimator() {

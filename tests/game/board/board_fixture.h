@@ -13,7 +13,9 @@
 
 #include <cctype>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/board/board_templates.h"
@@ -94,6 +96,44 @@ public:
     GameObject* startPanel = nullptr;
     SoundManager* sound = nullptr;
     HandleGameplay* board = nullptr;
+};
+
+// What the board's sound service plays, while this lives: every named clip of the service is
+// set, named as its field, and the one-shots are recorded. Declare it after the board, so it
+// goes first and the board's sources end silently.
+class BoardSounds {
+public:
+    explicit BoardSounds(BoardWorld& world) : previous_(Audio::SetBackend(&audio)) {
+        for (auto [field, name] : {std::pair{&SoundManager::correct, "correct"},
+                                   {&SoundManager::pick, "pick"},
+                                   {&SoundManager::wrong, "wrong"},
+                                   {&SoundManager::winning, "winning"},
+                                   {&SoundManager::swap, "swap"},
+                                   {&SoundManager::gameover, "gameover"},
+                                   {&SoundManager::unlock, "unlock"}}) {
+            auto clip = std::make_shared<AudioClip>();
+            clip->name = name;
+            clip->samples.assign(4410, 0.0f);
+            world.sound->*field = std::move(clip);
+        }
+    }
+    ~BoardSounds() { Audio::SetBackend(previous_); }
+    BoardSounds(const BoardSounds&) = delete;
+    BoardSounds& operator=(const BoardSounds&) = delete;
+
+    int Played(const std::string& clip) const { return audio.CountOneShots(clip); }
+    // Every one-shot so far, in order, by clip name.
+    std::vector<std::string> All() const {
+        std::vector<std::string> out;
+        for (const auto& e : audio.events)
+            if (e.kind == RecordingAudioBackend::Event::Kind::OneShot) out.push_back(e.clip);
+        return out;
+    }
+
+    RecordingAudioBackend audio;
+
+private:
+    AudioBackend* previous_ = nullptr;
 };
 
 // A settled board whose cells are given by rows of text (see the top of this file).

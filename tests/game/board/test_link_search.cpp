@@ -39,12 +39,15 @@ TEST_P(BoardPickLink, FindsThisPath) {
     const LinkCase& lc = GetParam();
     LayoutBoard fx(lc.layout);
     fx.gm->Combo = 2;
+    fx.gm->Score = 0;
     fx.TapPair(lc.first.r, lc.first.c, lc.second.r, lc.second.c);
     EXPECT_EQ(fx.board->numberLine, lc.numberLine);
     ExpectPath(fx, lc.path);
     EXPECT_FALSE(fx.At(lc.first.r, lc.first.c));
     EXPECT_FALSE(fx.At(lc.second.r, lc.second.c));
     EXPECT_FALSE(fx.board->startItem);
+    // Both tiles are scored with the combo from before the link: 2 x 5 + 5 each.
+    EXPECT_EQ(fx.gm->Score, 30);
     EXPECT_EQ(fx.gm->Combo, 3);
 }
 
@@ -156,6 +159,34 @@ TEST(BoardHintSearch, TriesRightThenLeftThenUpThenDown) {
     EXPECT_EQ(fx.At(1, 2)->lastPartner(), fx.At(3, 2));
 }
 
+// In hint mode a horizontal first segment turns up before down, a vertical one right before
+// left: the partner met first is the one marked.
+TEST(BoardHintSearch, TurnsUpBeforeDownAndRightBeforeLeft) {
+    struct Case {
+        std::vector<std::string> layout;
+        Cell from, partner;
+    };
+    const Case cases[] = {
+        {{"DAE",  //
+          "A.B",  //
+          "FAG"},
+         {1, 0},
+         {0, 1}},
+        {{"DBE",  //
+          "A.A",  //
+          "FAG"},
+         {2, 1},
+         {1, 2}},
+    };
+    for (const Case& c : cases) {
+        LayoutBoard fx(c.layout);
+        OnetItem* t = fx.At(c.from.r, c.from.c);
+        ASSERT_TRUE(t->CheckHint(true));
+        EXPECT_EQ(fx.board->hint1.Get(), t);
+        EXPECT_EQ(fx.board->hint2.Get(), fx.At(c.partner.r, c.partner.c)) << c.layout[0];
+    }
+}
+
 TEST(BoardHintSearch, TurnsBeyondAnEarlierCornerThatLeadsNowhere) {
     // From T the first segment runs right over (2,2) and (2,3). At (2,2) the way up has room
     // (the pocket at (1,2)) but leads nowhere; at (2,3) the way down meets the partner.
@@ -209,6 +240,52 @@ TEST(BoardPickSearch, StraightAboveWithEveryCellTakenTriesUpRightLeftNeverDown) 
     EXPECT_EQ(fx.board->onetItems.size(), 15u);
 }
 
+// With every way out of T shut, a pick-mode search tries all the first-segment directions that
+// the place of S calls for, in their order.
+TEST(BoardPickSearch, TriesTheFirstSegmentDirectionsInTheOrderOfWhereTheStartTileLies) {
+    constexpr Vec2 R{1, 0}, L{-1, 0}, U{0, 1}, D{0, -1};
+    struct Case {
+        const char* where;
+        Cell start;
+        std::vector<Vec2> tries;
+    };
+    const Case cases[] = {
+        {"right and above", {0, 4}, {R, U, L, D}}, {"right and below", {4, 4}, {R, D, L, U}},
+        {"left and above", {0, 0}, {L, U, R, D}},  {"left and below", {4, 0}, {L, D, R, U}},
+        {"straight above", {0, 2}, {U, R, L}},     {"straight below", {4, 2}, {D, R, L}},
+        {"straight right", {2, 4}, {R, U, D}},     {"straight left", {2, 0}, {L, U, D}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> layout{".....", "..B..", ".BAB.", "..B..", "....."};
+        layout[static_cast<size_t>(c.start.r)][static_cast<size_t>(c.start.c)] = 'A';
+        LayoutBoard fx(layout);
+        OnetItem* t = fx.At(2, 2);
+        fx.TapPair(c.start.r, c.start.c, 2, 2);
+        EXPECT_EQ(t->searchTries(), c.tries) << c.where;
+        EXPECT_EQ(fx.board->onetItems.size(), 6u) << c.where;
+    }
+}
+
+// A leg's room is capped at 20 cells, no fewer and no more: a path along the lane of a row of 21
+// tiles is found, one along a row of 22 is not.
+TEST(BoardPickSearch, ALaneLegReachesTwentyCellsAndNoFarther) {
+    for (int cols : {21, 22}) {
+        SCOPED_TRACE(cols);
+        std::string row(static_cast<size_t>(cols), 'B');
+        row.front() = row.back() = 'A';
+        LayoutBoard fx({row});
+        fx.TapPair(0, 0, 0, cols - 1);
+        if (cols == 21) {
+            EXPECT_EQ(fx.board->onetItems.size(), 19u);
+            EXPECT_EQ(fx.board->numberLine, 3);
+            ExpectPath(fx, {{0, 20}, {-1, 20}, {-1, 0}, {0, 0}});
+        } else {
+            EXPECT_EQ(fx.board->onetItems.size(), 22u);
+            EXPECT_EQ(fx.gm->Combo, 0);
+        }
+    }
+}
+
 TEST(BoardSearch, NeverLooksBeyondTheLaneAroundTheBoard) {
     // Sparse boards: every search runs long rows of empty cells up to the edges.
     LayoutBoard fx({"A...B.", "..C...", "D....A", "...B..", "C....D"});
@@ -247,7 +324,11 @@ TEST(BoardSearch, LegsLongerThanTwentyCellsAreNotFollowed) {
 
 TEST(BoardLink, LockedAndUnlockedOpensTheLockAndRemovesTheOther) {
     LayoutBoard fx({"aA.A"});
+    BoardSounds sounds(fx);
+    fx.gm->Score = 0;
     fx.TapPair(0, 0, 0, 1);
+    EXPECT_EQ(sounds.All(), (std::vector<std::string>{"pick", "correct", "unlock"}));
+    EXPECT_EQ(fx.gm->Score, 5);  // only the removed tile scores
     OnetItem* opened = fx.At(0, 0);
     ASSERT_TRUE(opened);
     EXPECT_FALSE(opened->isLocked());
@@ -264,8 +345,11 @@ TEST(BoardLink, LockedAndUnlockedOpensTheLockAndRemovesTheOther) {
 
 TEST(BoardLink, TwoLockedTilesBothOpenAndStay) {
     LayoutBoard fx({"aa"});
+    BoardSounds sounds(fx);
     fx.gm->Score = 0;
     fx.TapPair(0, 0, 0, 1);
+    EXPECT_EQ(fx.gm->Score, 0);
+    EXPECT_EQ(sounds.All(), (std::vector<std::string>{"pick", "correct", "unlock", "unlock"}));
     ASSERT_EQ(fx.board->onetItems.size(), 2u);
     EXPECT_FALSE(fx.At(0, 0)->isLocked());
     EXPECT_FALSE(fx.At(0, 1)->isLocked());

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board_fixture.h"
+#include "game/rules/global_value.h"
 
 namespace board_test {
 namespace {
@@ -62,6 +63,20 @@ TEST(BoardRemoval, OnlyTimeChallengeSetsTheClockBack) {
         fx.TapPair(0, 0, 0, 1);
         EXPECT_EQ(fx.gm->time, mode == GameMode::TimeChallenge ? 0 : 50) << ToString(mode);
     }
+}
+
+// The win is reported before the last tile is scored: only leaving the level stores a best
+// score that the last tile completes.
+TEST(BoardRemoval, ABestCompletedByTheLastTileIsStoredWhenThePlayerLeaves) {
+    LayoutBoard fx({"AA"});
+    fx.gm->BestScore = 8;
+    fx.TapPair(0, 0, 0, 1);
+    ASSERT_EQ(fx.gm->State, GameState::GameSuccess);
+    EXPECT_EQ(fx.gm->Score, 10);
+    EXPECT_FALSE(fx.gm->isHighScore);  // at the win the score stood at 5
+    EXPECT_FALSE(PlayerPrefs::HasKey("TestNHighScore"));
+    fx.gm->Home();
+    EXPECT_EQ(GlobalValue::HighScore("Test"), 10);
 }
 
 TEST(BoardRemoval, TheLastPairWinsOnceAndTheLaterCheckFindsNothingToReport) {
@@ -128,12 +143,32 @@ TEST(BoardHint, TheSameBoardAlwaysHintsTheSamePair) {
 TEST(BoardHint, ADeadBoardIsReshuffledForFree) {
     LogCapture log;
     LayoutBoard fx({"AB", "BA"});
+    BoardSounds sounds(fx);
     fx.gm->SwapLeft = 2;
     ASSERT_FALSE(fx.board->FindLinkablePair());
     fx.board->CheckHint();
     EXPECT_TRUE(log.Contains("No Item Available, Swap for free"));
     EXPECT_TRUE(fx.board->FindLinkablePair());
     EXPECT_EQ(fx.gm->SwapLeft, 2);
+    EXPECT_EQ(sounds.All(), std::vector<std::string>{"swap"});
+}
+
+// A hint first puts every tile back to its plain look, then marks both tiles of the pair.
+TEST(BoardHint, MarksBothTilesOfThePairAfterPuttingEveryTileBack) {
+    LayoutBoard fx({"AAB", "CDB"});
+    OnetItem* earlier[] = {fx.At(0, 2), fx.At(1, 2)};  // what an earlier hint marked
+    for (OnetItem* t : earlier)
+        t->SetHint();
+    fx.Frames(1);
+    ASSERT_EQ(earlier[0]->anim()->currentState(), "hint");
+    fx.board->CheckHint();
+    EXPECT_EQ(fx.board->hint1.Get(), fx.At(0, 0));
+    EXPECT_EQ(fx.board->hint2.Get(), fx.At(0, 1));
+    fx.Frames(1);
+    EXPECT_EQ(fx.At(0, 0)->anim()->currentState(), "hint");
+    EXPECT_EQ(fx.At(0, 1)->anim()->currentState(), "hint");
+    for (OnetItem* t : {earlier[0], earlier[1], fx.At(1, 0), fx.At(1, 1)})
+        EXPECT_EQ(t->anim()->currentState(), "idle") << t->gameObject().name;
 }
 
 using Bundle = std::tuple<int, std::string, bool, bool>;
@@ -188,9 +223,11 @@ TEST(BoardSwap, GivesUpOnPicturesThatNeverLink) {
     layout[23][37] = 'A';
     LogCapture log;
     LayoutBoard fx(layout, BoardSetup{.cell = 20});
+    BoardSounds sounds(fx);
     fx.board->Swap();
     EXPECT_TRUE(log.Contains("Swap: no link after 1000 reshuffles; giving up"));
     EXPECT_FALSE(fx.board->startItem);
+    EXPECT_EQ(sounds.All(), std::vector<std::string>{"swap"});  // once, however many passes
 }
 
 }  // namespace

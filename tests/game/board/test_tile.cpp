@@ -15,16 +15,27 @@ bool LooksNormal(const OnetItem& t) {
            !t.anim()->GetBool("ispicked");
 }
 
+// A panel where the game controller's wrong-pair report shows in NoMistake.
+GameObject& OutOfSwapPanel(LayoutBoard& fx) {
+    GameObject& panel = fx.engine.CreateObject("GUI_OutOfSwap");
+    panel.SetActive(false);
+    fx.menu->GUI_OutOfSwap = &panel;
+    return panel;
+}
+
 TEST(BoardPick, FirstTapMakesTheStartTile) {
     LayoutBoard fx({"AB", "BA"});
+    BoardSounds sounds(fx);
     fx.Tap(0, 0);
     OnetItem* t = fx.At(0, 0);
     EXPECT_EQ(fx.board->startItem.Get(), t);
     EXPECT_TRUE(LooksPicked(*t));
     EXPECT_EQ(t->pickedSprite, sprites::kTilePicked);
+    EXPECT_EQ(sounds.All(), std::vector<std::string>{"pick"});
 }
 
-// Every rejected second tap: no start tile left, both tiles back to normal, combo broken.
+// Every rejected second tap: no start tile left, both tiles back to normal, combo broken, the
+// wrong pair reported (in NoMistake it opens the out-of-swaps panel) and `wrong` played.
 struct WrongCase {
     std::string name;
     std::vector<std::string> layout;
@@ -35,7 +46,9 @@ class BoardWrongPair : public testing::TestWithParam<WrongCase> {};
 
 TEST_P(BoardWrongPair, BreaksTheComboAndPutsBothDown) {
     const WrongCase& wc = GetParam();
-    LayoutBoard fx(wc.layout);
+    LayoutBoard fx(wc.layout, BoardSetup{.mode = GameMode::NoMistake});
+    GameObject& panel = OutOfSwapPanel(fx);
+    BoardSounds sounds(fx);
     fx.gm->Combo = 3;
     fx.TapPair(wc.r1, wc.c1, wc.r2, wc.c2);
     EXPECT_FALSE(fx.board->startItem);
@@ -43,6 +56,8 @@ TEST_P(BoardWrongPair, BreaksTheComboAndPutsBothDown) {
     EXPECT_TRUE(LooksNormal(*fx.At(wc.r1, wc.c1)));
     EXPECT_TRUE(LooksNormal(*fx.At(wc.r2, wc.c2)));
     EXPECT_EQ(fx.board->onetItems.size(), 4u);
+    EXPECT_TRUE(panel.activeSelf());
+    EXPECT_EQ(sounds.All(), (std::vector<std::string>{"pick", "wrong"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Taps, BoardWrongPair,
@@ -53,11 +68,15 @@ INSTANTIATE_TEST_SUITE_P(Taps, BoardWrongPair,
                              return info.param.name;
                          });
 
-TEST(BoardPick, ALinkLeavesNoStartTile) {
-    LayoutBoard fx({"AAB", "CCB"});
+TEST(BoardPick, ALinkLeavesNoStartTileAndIsNoWrongPair) {
+    LayoutBoard fx({"AAB", "CCB"}, BoardSetup{.mode = GameMode::NoMistake});
+    GameObject& panel = OutOfSwapPanel(fx);
+    BoardSounds sounds(fx);
     fx.TapPair(0, 0, 0, 1);
     EXPECT_FALSE(fx.board->startItem);
     EXPECT_EQ(fx.board->onetItems.size(), 4u);
+    EXPECT_FALSE(panel.activeSelf());
+    EXPECT_EQ(sounds.All(), (std::vector<std::string>{"pick", "correct"}));
 }
 
 TEST(BoardPick, ATileOnItsWayOutCannotBeLinkedAgain) {
@@ -102,15 +121,21 @@ TEST(BoardTile, RemovalPlaysOutAndTheTileIsGone) {
     EXPECT_FALSE(t);
 }
 
-TEST(BoardTile, AHintOnTheRemovedPairItselfIsLeftAsItIs) {
+// A sweep's forced removal takes one tile of the hinted pair: when it finishes, the hint on its
+// partner stays, look and reference alike.
+TEST(BoardTile, AHintOnTheRemovedTilesOwnPairIsLeftAsItIs) {
     LayoutBoard fx({"AABB"});
     fx.board->CheckHint();
     ASSERT_EQ(fx.board->hint1.Get(), fx.At(0, 0));
-    Ref<OnetItem> h1 = fx.board->hint1, h2 = fx.board->hint2;
-    fx.TapPair(0, 0, 0, 1);
+    ASSERT_EQ(fx.board->hint2.Get(), fx.At(0, 1));
+    fx.Frames(1);
+    Ref<OnetItem> gone = fx.At(0, 0);
+    OnetItem* partner = fx.At(0, 1);
+    gone->Correct(true);
     fx.Seconds(1);
-    EXPECT_FALSE(h1);  // both gone, and nothing cleared the references on their way out
-    EXPECT_TRUE(fx.board->hint1 == h1 && fx.board->hint2 == h2);
+    ASSERT_FALSE(gone);  // its removal has finished
+    EXPECT_EQ(fx.board->hint2.Get(), partner);
+    EXPECT_EQ(partner->anim()->currentState(), "hint");
 }
 
 TEST(BoardTile, HintOnAnotherPairIsResetWhenARemovedTileFinishes) {

@@ -51,6 +51,24 @@ TEST_F(HudButtonsTest, HintSpendsOneAndDropsThePickedTile) {
     EXPECT_FALSE(scene.hintOffer->activeSelf());
 }
 
+// With no pair to show, the hint reshuffles for free, but the hint itself is spent.
+TEST_F(HudButtonsTest, AHintOnABoardWithoutAPairStillCostsOneHint) {
+    for (size_t k = 0; k < board->onetItems.size(); ++k)
+        board->onetItems[k]->Init(sprites::Picture(static_cast<int>(k)), static_cast<int>(k), false,
+                                  false);
+    ASSERT_FALSE(board->FindLinkablePair());
+    LogCapture log;
+    gm().HintLeft = 2;
+    gm().SwapLeft = 3;
+    scene.hud->Hint();
+    EXPECT_EQ(gm().HintLeft, 1);
+    EXPECT_EQ(gm().SwapLeft, 3);
+    EXPECT_TRUE(log.Contains("No Item Available, Swap for free"));
+    EXPECT_EQ(OneShots("swap"), 1);
+    EXPECT_FALSE(board->hint1 || board->hint2);
+    EXPECT_TRUE(gm().isPlaying);
+}
+
 TEST_F(HudButtonsTest, SwapSpendsOneAndDropsThePickedTile) {
     board->startItem = board->onetItems[1];
     gm().SwapLeft = 1;

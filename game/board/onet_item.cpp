@@ -256,8 +256,11 @@ OnetItem* OnetItem::StartTile() const {
 
 void OnetItem::Pick() {
     HandleGameplay* board = HandleGameplay::Instance;
-    // A tile on its way out only plays its removal: linking it again would score it twice and
-    // leave its picture's count odd.
+    // A tile on its way out only plays its removal; taps on it are ignored, whatever the start
+    // tile. The player sees it vanishing, so a tap on it is no move: picked first, it could
+    // never be linked (its collider is off) and the next tap would be a wrong pair, which ends a
+    // NoMistake game; tapped second, it would break the run or end that game the same way. And
+    // linking it again would score it twice and leave its picture's count odd.
     if (!board || removed_) return;
     GameManager* gm = GameManager::Instance;
     OnetItem* start = StartTile();

@@ -92,6 +92,24 @@ TEST(BoardPick, ATileOnItsWayOutCannotBeLinkedAgain) {
     EXPECT_EQ(fx.board->reports().success, 0);
 }
 
+// Nor is a tap on it a move at all: neither a pick nor, after another picture's pick, a wrong
+// pair that would end a NoMistake game.
+TEST(BoardPick, ATapOnATileOnItsWayOutIsIgnored) {
+    LayoutBoard fx({"AAB", "CCB"}, BoardSetup{.mode = GameMode::NoMistake});
+    GameObject& panel = OutOfSwapPanel(fx);
+    fx.TapPair(0, 0, 0, 1);
+    fx.gm->Combo = 2;
+    BoardSounds sounds(fx);
+    fx.Tap(0, 1);
+    EXPECT_FALSE(fx.board->startItem);
+    fx.Tap(1, 0);
+    fx.Tap(0, 1);
+    EXPECT_EQ(fx.board->startItem.Get(), fx.At(1, 0));
+    EXPECT_EQ(fx.gm->Combo, 2);
+    EXPECT_FALSE(panel.activeSelf());
+    EXPECT_EQ(sounds.All(), std::vector<std::string>{"pick"});
+}
+
 TEST(BoardTile, InitShowsExactlyTheMarkersAsked) {
     LayoutBoard fx({"AB"});
     OnetItem* t = fx.At(0, 0);

@@ -13,9 +13,7 @@
 
 #include <cctype>
 #include <map>
-#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "game/board/board_templates.h"
@@ -25,6 +23,7 @@
 #include "game/rules/game_manager.h"
 #include "game/screens/menu_manager.h"
 #include "game/services/sound_manager.h"
+#include "game/sound_clips.h"
 
 namespace board_test {
 
@@ -104,24 +103,12 @@ public:
 class BoardSounds {
 public:
     explicit BoardSounds(BoardWorld& world) : previous_(Audio::SetBackend(&audio)) {
-        for (auto [field, name] : {std::pair{&SoundManager::correct, "correct"},
-                                   {&SoundManager::pick, "pick"},
-                                   {&SoundManager::wrong, "wrong"},
-                                   {&SoundManager::winning, "winning"},
-                                   {&SoundManager::swap, "swap"},
-                                   {&SoundManager::gameover, "gameover"},
-                                   {&SoundManager::unlock, "unlock"}}) {
-            auto clip = std::make_shared<AudioClip>();
-            clip->name = name;
-            clip->samples.assign(4410, 0.0f);
-            world.sound->*field = std::move(clip);
-        }
+        testing_support::SetNamedClips(*world.sound);
     }
     ~BoardSounds() { Audio::SetBackend(previous_); }
     BoardSounds(const BoardSounds&) = delete;
     BoardSounds& operator=(const BoardSounds&) = delete;
 
-    int Played(const std::string& clip) const { return audio.CountOneShots(clip); }
     // Every one-shot so far, in order, by clip name.
     std::vector<std::string> All() const {
         std::vector<std::string> out;

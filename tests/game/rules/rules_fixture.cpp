@@ -1,5 +1,7 @@
 #include "rules_fixture.h"
 
+#include "game/sound_clips.h"
+
 namespace rules_test {
 namespace {
 
@@ -11,13 +13,6 @@ Text& AddText(Engine& engine, const std::string& name, Transform& parent) {
 Image& AddImage(Engine& engine, const std::string& name, Transform& parent) {
     GameObject& go = engine.CreateUiObject(name, &parent, {60, 60});
     return go.AddComponent<Image>();
-}
-
-ClipPtr NamedClip(const std::string& name) {
-    auto c = std::make_shared<AudioClip>();
-    c->name = name;
-    c->samples.assign(4410, 0.0f);  // a tenth of a second
-    return c;
 }
 
 }  // namespace
@@ -84,17 +79,7 @@ PlayScene BuildPlayScene(Engine& engine, const SceneOptions& options) {
     s.winPanel = s.menu->GUI_WIN = panel("GUI_WIN");
 
     s.sound = &engine.CreateObject("SoundManager").AddComponent<SoundManager>();
-    SoundManager& sound = *s.sound;
-    for (auto [field, name] : {std::pair{&SoundManager::correct, "correct"},
-                               {&SoundManager::pick, "pick"},
-                               {&SoundManager::wrong, "wrong"},
-                               {&SoundManager::winning, "winning"},
-                               {&SoundManager::swap, "swap"},
-                               {&SoundManager::timerOut, "timerOut"},
-                               {&SoundManager::gameover, "gameover"},
-                               {&SoundManager::unlock, "unlock"},
-                               {&SoundManager::soundClick, "soundClick"}})
-        sound.*field = NamedClip(name);
+    testing_support::SetNamedClips(*s.sound);
 
     GameObject& shelf = engine.CreateObject("BoardShelf");
     shelf.SetActive(false);

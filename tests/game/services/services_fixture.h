@@ -13,17 +13,14 @@
 #include "game/rules/global_value.h"
 #include "game/services/orvane_sdk_manager.h"
 #include "game/services/sound_manager.h"
+#include "game/sound_clips.h"
 
 namespace game::testing_support {
 
 constexpr double kFrame = 1.0 / 30.0;
 
-// A clip of silence that only needs a name and a length.
 inline ClipPtr Clip(const std::string& name, float seconds = 0.5f) {
-    auto c = std::make_shared<AudioClip>();
-    c->name = name;
-    c->samples.assign(static_cast<size_t>(seconds * static_cast<float>(c->sampleRate)), 0.0f);
-    return c;
+    return SilentClip(name, seconds);
 }
 
 // One engine, an in-memory settings store, a recording audio back end and quiet logs.

@@ -29,21 +29,22 @@ void RewardAds::ShowRewardedAd() {
     }
     // The bridge outlives this offer's scene. A verification that comes after a reload still
     // pays this offer's bonus, to the game that runs then.
-    sdk->showRewardAd("", [self = Ref<RewardAds>(this), bonus = Bonus()](adFinishState state) {
-        if (RewardAds* offer = self.Get()) {
-            offer->FinishVideoADS(state);
-        } else if (state == adFinishState::rewardVerify) {
-            Grant(bonus, true);
-        }
-    });
+    sdk->showRewardAd("",
+                      [self = Ref<RewardAds>(this), bonus = OfferedBonus()](adFinishState state) {
+                          if (RewardAds* offer = self.Get()) {
+                              offer->FinishVideoADS(state);
+                          } else if (state == adFinishState::rewardVerify) {
+                              Grant(bonus, true);
+                          }
+                      });
 }
 
 void RewardAds::FinishVideoADS(adFinishState state) {
     if (state != adFinishState::rewardVerify) return;
-    Grant(Bonus(), true);
+    Grant(OfferedBonus(), true);
 }
 
-RewardAds::Offer RewardAds::Bonus() const {
+RewardAds::Bonus RewardAds::OfferedBonus() const {
     return {type, liveReward, HintReward, soundReward};
 }
 
@@ -52,7 +53,7 @@ bool RewardAds::CanGrant(int bonusType) {
     return bonusType == 3 && GUI_UI::instance != nullptr;
 }
 
-void RewardAds::Grant(const Offer& bonus, bool afterVideo) {
+void RewardAds::Grant(const Bonus& bonus, bool afterVideo) {
     GameManager* gm = GameManager::Instance;
     switch (bonus.type) {
         case 1:
@@ -105,7 +106,7 @@ void RewardAds::bugItem() {
     }
     GlobalValue::Coins(coins - kPrice);
     if (CoinManage* counter = coinManage.Get()) counter->updateCoins();
-    Grant(Bonus(), false);
+    Grant(OfferedBonus(), false);
 }
 
 void RewardAds::ShowNormalAd() {}

@@ -29,7 +29,7 @@ public:
 
 private:
     // What an offer gives, kept by a video request that may outlive the offer.
-    struct Offer {
+    struct Bonus {
         int type;
         int liveReward;
         int HintReward;
@@ -38,12 +38,12 @@ private:
 
     void ShowRewardedAd();
     void FinishVideoADS(adFinishState state);
-    Offer Bonus() const;
+    Bonus OfferedBonus() const;
     // Whether the running game has the object that a bonus of that type goes to.
     static bool CanGrant(int bonusType);
     // The bonus, to the current game; a video also marks the mode as helped by one (swaps and
     // hints).
-    static void Grant(const Offer& bonus, bool afterVideo);
+    static void Grant(const Bonus& bonus, bool afterVideo);
     void OpenCoinOffer(int coins);
     void WatchCoinVideo(int coins);
 };

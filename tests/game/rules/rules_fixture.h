@@ -107,7 +107,7 @@ protected:
     EventRecorder& AddRecorder(const std::string& tag, Transform* parent = nullptr);
     GameManager& gm() const { return *GameManager::Instance; }
 
-    // The one-shots and sources played, by clip name (the scene's sound service plays here).
+    // How often the scene's sound service has played this clip as an effect.
     int OneShots(const std::string& clip) const { return audio.CountOneShots(clip); }
 
     SceneOptions options;

@@ -84,6 +84,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     std::string size;
     app.add_option("--size", size, "Window (or headless picture) size, e.g. 1280x720");
     app.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen (F11 toggles)");
+    app.add_flag("--verbose", o.verbose,
+                 "Show every log line in the terminal, not only warnings and errors (the log "
+                 "file always has them all)");
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     std::ostringstream outStream, errStream;

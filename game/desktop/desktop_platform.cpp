@@ -217,10 +217,27 @@ bool DesktopPlatform::videoShowing() const {
 
 void DesktopPlatform::ShowInterstitial() {
     if (!settings_.showInterstitials || interstitialShowing()) return;
+    if (std::string why = InterstitialHeldBack(); !why.empty()) {
+        Log::Info("desktop platform: interstitial not shown (" + why + ")");
+        SendAd(kInsert, State(adFinishState::faild));
+        return;
+    }
+    lastInterstitialAt_ = engine_->unscaledTime();
     EnsureOverlays();
     SetActive(ui_.interstitial, true);
     SendAd(kInsert, State(adFinishState::open));
     SendAd(kInsert, State(adFinishState::impression));
+}
+
+std::string DesktopPlatform::InterstitialHeldBack() const {
+    if (settings_.adTiming == AdTiming::instant) return {};
+    // A paused player came for the pause panel, not for an advert.
+    if (engine_->timeScale() == 0) return "the game is paused";
+    const double now = engine_->unscaledTime();
+    const double gap = settings_.interstitialGapSeconds;
+    if (now - installedAt_ < gap) return "too early in the run";
+    if (lastInterstitialAt_ && now - *lastInterstitialAt_ < gap) return "one was shown lately";
+    return {};
 }
 
 void DesktopPlatform::CloseInterstitial() {

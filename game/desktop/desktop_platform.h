@@ -14,9 +14,9 @@
 // notices drawn as overlays above the game.
 namespace game::desktop {
 
-// How a simulated rewarded video runs.
+// How simulated adverts run.
 enum class AdTiming {
-    instant,  // completes on the next frame and closes itself
+    instant,  // a video completes on the next frame and closes itself; every interstitial shows
     normal,   // a countdown of DesktopSettings::videoSeconds, then the player closes it
     never,    // the countdown never ends: only closing (a skip) ends it
     fail,     // reports a failure at once and shows nothing but a notice
@@ -27,9 +27,13 @@ std::optional<AdTiming> ParseAdTiming(std::string_view text);
 struct DesktopSettings {
     std::string channel = "desktop";  // empty: the channel query answers nothing
     AdTiming adTiming = AdTiming::normal;
-    float videoSeconds = 5;          // unscaled seconds of a normal video
-    int onlineState = 1;             // what the online-state query answers
-    bool showInterstitials = true;   // false: interstitial requests are only recorded
+    float videoSeconds = 5;         // unscaled seconds of a normal video
+    int onlineState = 1;            // what the online-state query answers
+    bool showInterstitials = true;  // false: interstitial requests are only recorded
+    // Frequency capping, as an advert service does it (not with instant timing): no interstitial
+    // in the first interstitialGapSeconds of the run, none within that time of the last one, and
+    // none while the game is paused (time scale 0). Unscaled seconds of the engine.
+    float interstitialGapSeconds = 180;
     bool startupMessages = true;     // report start-up and SDK success on its own
     float initCallBackDelay = 0.5f;  // unscaled seconds after installation
     float initSuccessDelay = 1.0f;   // unscaled seconds after installation
@@ -107,6 +111,8 @@ private:
     void CompleteVideo();
     void HideVideo();
     void ShowInterstitial();
+    // Why an interstitial may not show now; empty when it may.
+    std::string InterstitialHeldBack() const;
     void ShowNotice(const std::string& text, bool isFloat = false);
     void HideNotice();
     void UpdateCountdown();
@@ -117,6 +123,7 @@ private:
     Overlays ui_;
     Video video_;
     double installedAt_ = 0;
+    std::optional<double> lastInterstitialAt_;  // unscaled time it was shown
     double noticeEndsAt_ = 0;
     bool noticeIsFloat_ = false;
     bool initSent_ = false, successSent_ = false;

@@ -212,11 +212,9 @@ TEST(EndToEnd, KeysHintSwapPauseAndResumeThroughThePanels) {
                     // Paused: the hint key reaches the covered button no more.
                     EXPECT_FALSE(input.Press(e, box, InputRouter::Key::Hint));
                     EXPECT_EQ(gm->HintLeft, hints - 1);
-                    // The pause shows an advert over the panel: the key closes that first.
+                    // No advert stands between the player and the pause panel.
+                    EXPECT_FALSE(game::desktop::InstalledDesktopPlatform()->interstitialShowing());
                     EXPECT_TRUE(input.Press(e, box, InputRouter::Key::Escape));
-                    if (gm->State == game::GameState::Pause) {
-                        EXPECT_TRUE(input.Press(e, box, InputRouter::Key::Escape));
-                    }
                     return true;
                 case 6:
                     resumed = e.timeScale() == 1 && !menu->GUI_Pause->activeInHierarchy() &&
@@ -243,6 +241,31 @@ TEST(EndToEnd, TheBuiltInPlayerStartsFromTheHomeScreen) {
     ASSERT_EQ(r.levels.size(), 1u);
     EXPECT_EQ(r.levels[0].level, 1);
     EXPECT_FALSE(r.levels[0].mode.empty());
+}
+
+TEST(EndToEnd, NoInterstitialCoversAWonLevelInTheFirstMinutesOfARun) {
+    testing::ScratchDir dir;
+    Options o = Headless(game::GameMode::ClassicEasy, 21, dir);
+    o.autoplay = true;
+    o.levels = 1;
+    o.frames = 30 * 170;  // within the first three minutes
+    int coveredFrames = 0, requests = 0;
+    bool successShown = false;
+    RunResult r = frontend::Run(o, [&](Engine&, InputRouter&, const Letterbox&) {
+        auto* platform = game::desktop::InstalledDesktopPlatform();
+        coveredFrames += platform->interstitialShowing();
+        requests = platform->CallCount("showInsertAd");
+        if (game::MenuManager* menu = game::MenuManager::Instance)
+            successShown = successShown || menu->GUI_Success->activeInHierarchy();
+        return true;
+    });
+    ASSERT_EQ(r.exitCode, 0);
+    ASSERT_EQ(r.levels.size(), 1u);
+    EXPECT_EQ(r.levels[0].outcome, "won");
+    EXPECT_TRUE(successShown);
+    // The game asked; the advert service held it back.
+    EXPECT_GE(requests, 1);
+    EXPECT_EQ(coveredFrames, 0);
 }
 
 TEST(EndToEnd, TheSameSeedGivesTheSamePicture) {

@@ -135,7 +135,7 @@ TEST_F(DesktopPlatformTest, ALaterStartShowsTheSplashNotice) {
 }
 
 TEST_F(DesktopPlatformTest, BannersInterstitialsAndQueriesAnswerAsSet) {
-    DesktopPlatform& platform = Install(AdTiming::normal);
+    DesktopPlatform& platform = Install(AdTiming::instant);
     OrvaneSdkManager& sdk = MakeBridge();
     engine.Step(kFrame);
     EXPECT_EQ(sdk.getChannel(), "desktop");
@@ -169,6 +169,62 @@ TEST_F(DesktopPlatformTest, BannersInterstitialsAndQueriesAnswerAsSet) {
     EXPECT_EQ(fresh->getChannel(), std::nullopt);
     EXPECT_EQ(platform.CallCount("getChannel"), 2);
 }
+
+// A request at `at` unscaled seconds after installation, with the game at `timeScale`.
+struct InterstitialRequest {
+    double at;
+    float timeScale;
+    bool shown;
+};
+
+void PrintTo(const InterstitialRequest& r, std::ostream* os) {
+    *os << "{" << r.at << " s, time scale " << r.timeScale << (r.shown ? ", shown}" : ", held}");
+}
+
+class InterstitialCapping
+    : public DesktopPlatformTest,
+      public ::testing::WithParamInterface<std::pair<AdTiming, std::vector<InterstitialRequest>>> {
+};
+
+TEST_P(InterstitialCapping, ShowsWhatAnAdvertServiceWouldShow) {
+    const auto& [timing, requests] = GetParam();
+    DesktopPlatform& platform = Install(timing);
+    OrvaneSdkManager& sdk = MakeBridge();
+    for (const InterstitialRequest& r : requests) {
+        engine.SetTimeScale(1);
+        engine.Run(r.at - engine.unscaledTime());
+        engine.SetTimeScale(r.timeScale);
+        states.clear();
+        sdk.showInsertAd("", [this](adFinishState s) { states.push_back(static_cast<int>(s)); });
+        EXPECT_EQ(platform.interstitialShowing(), r.shown) << "at " << r.at;
+        engine.Step(kFrame);
+        // Held back, the request fails as an unfilled one does; shown, it opens.
+        const std::vector<int> expected = r.shown ? std::vector<int>{5, 4} : std::vector<int>{1};
+        EXPECT_EQ(states, expected) << "at " << r.at;
+        platform.CloseInterstitial();
+    }
+    EXPECT_EQ(platform.CallCount("showInsertAd"), static_cast<int>(requests.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Timings, InterstitialCapping,
+    ::testing::Values(
+        // None in the first three minutes, then at most one per three minutes, never paused.
+        std::pair{AdTiming::normal, std::vector<InterstitialRequest>{{1, 1, false},
+                                                                     {60, 0, false},
+                                                                     {179, 1, false},
+                                                                     {181, 1, true},
+                                                                     {200, 1, false},
+                                                                     {355, 1, false},
+                                                                     {362, 0, false},
+                                                                     {363, 1, true}}},
+        std::pair{AdTiming::never, std::vector<InterstitialRequest>{{2, 1, false}, {190, 1, true}}},
+        // Tests see every one.
+        std::pair{AdTiming::instant,
+                  std::vector<InterstitialRequest>{{1, 1, true}, {2, 1, true}, {3, 0, true}}}),
+    [](const auto& info) {
+        return std::string(info.index == 0 ? "Normal" : info.index == 1 ? "Never" : "Instant");
+    });
 
 TEST_F(DesktopPlatformTest, OverlaysSurviveSceneLoads) {
     DesktopPlatform& platform = Install(AdTiming::never);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,7 @@ struct DesktopSettings {
     float initCallBackDelay = 0.5f;  // unscaled seconds after installation
     float initSuccessDelay = 1.0f;   // unscaled seconds after installation
     float noticeSeconds = 2.0f;      // unscaled seconds a notice stays up
+    std::function<void()> onExit;    // the player chose to quit in the exit dialog
 };
 
 class DesktopPlatform : public JavaClassHost, public std::enable_shared_from_this<DesktopPlatform> {
@@ -71,7 +73,7 @@ public:
     void CloseVideo();  // before the countdown ends this is a skip: no reward
     void CloseInterstitial();
     void AnswerPrivacy(bool agree);
-    // The back action: closes the topmost overlay that allows it (not the consent dialog).
+    // The back action: closes the topmost overlay (on the consent dialog it declines).
     bool Back();
 
     // The overlay controls, for tapping them in tests; nullptr while not built.
@@ -79,6 +81,8 @@ public:
     Button* interstitialCloseButton() const;
     Button* privacyAgreeButton() const;
     Button* privacyRefuseButton() const;
+    Button* privacyPolicyLink() const;
+    Button* userAgreementLink() const;
     Text* videoCountdownText() const;
 
     // Once per frame (an engine frame hook): countdowns, notices and the start-up reports.
@@ -99,6 +103,7 @@ private:
     struct Overlays {
         Ref<GameObject> canvas, banner, interstitial, video, privacy, notice;
         Ref<Button> videoClose, interstitialClose, privacyAgree, privacyRefuse;
+        Ref<Button> privacyPolicyLink, userAgreementLink;
         Ref<Text> videoCountdown, videoHint, noticeText;
     };
 
@@ -113,6 +118,7 @@ private:
     void ShowInterstitial();
     // Why an interstitial may not show now; empty when it may.
     std::string InterstitialHeldBack() const;
+    void ShowExitDialog();
     void ShowNotice(const std::string& text, bool isFloat = false);
     void HideNotice();
     void UpdateCountdown();

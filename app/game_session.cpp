@@ -52,6 +52,8 @@ std::optional<InputRouter::Key> KeyOf(const SDL_KeyboardEvent& k) {
         case SDLK_ESCAPE:
         case SDLK_AC_BACK:
             return once(Key::Escape);
+        case SDLK_p:
+            return once(Key::Pause);
         case SDLK_h:
             return once(Key::Hint);
         case SDLK_s:
@@ -236,6 +238,7 @@ bool GameSession::Open() {
     game::desktop::DesktopSettings platform;
     platform.channel = o.channel;
     platform.adTiming = o.ads;
+    platform.onExit = [this] { quit_ = true; };  // the exit dialog's Quit: ends the run and saves
     game::desktop::InstallDesktopPlatform(*engine_, platform);
     if (o.mode) {
         // Straight into a level: the bridge object the start-up scene would have made first.

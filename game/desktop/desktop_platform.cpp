@@ -426,9 +426,10 @@ void DesktopPlatform::BuildOverlays() {
         Transform* root = &canvas.transform();
         ui_.canvas = &canvas;
 
-        // Banner: a strip along the bottom edge that lets taps through, so play goes on.
+        // Banner: a strip along the bottom edge. Like a real one it takes the taps that land on it,
+        // so nothing under it can be reached.
         GameObject& banner = Box(e, "DesktopBanner", root, {0, -485}, {1920, 110}, sprites::kWhite,
-                                 kBannerColor, false);
+                                 kBannerColor, true);
         Label(e, "Text", &banner.transform(), {0, 0}, {1800, 100}, "Banner advert · desktop sample",
               36, kSoftText);
         banner.SetActive(false);

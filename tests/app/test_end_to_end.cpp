@@ -30,40 +30,9 @@ using engine::Engine;
 using engine::Vec2;
 using testing::Blue;
 using testing::Green;
+using testing::Headless;
+using testing::Opening;
 using testing::Red;
-
-Options Headless(game::GameMode mode, uint64_t seed, const testing::ScratchDir& dir) {
-    Options o;
-    o.headless = true;
-    o.mode = mode;
-    o.seed = seed;
-    o.dataDir = dir.path().string();
-    o.frames = 3000;  // a safety net: every test ends long before
-    return o;
-}
-
-// Plays the opening of a level as a person would, through taps: agrees to the privacy notice,
-// waits for the board to deal, presses play. True once play has started.
-class Opening {
-public:
-    bool Advance(Engine& e, InputRouter& input, const Letterbox& box) {
-        if (started_) return true;
-        if (auto* p = game::desktop::InstalledDesktopPlatform(); p && p->privacyShowing()) {
-            input.TapWorld(e, box, InputRouter::WorldCentre(p->privacyAgreeButton()->gameObject()));
-            return false;
-        }
-        game::GameManager* gm = game::GameManager::Instance;
-        if (!gm) return false;
-        if (gm->State == game::GameState::Playing) return started_ = ++playingFrames_ > 15;
-        if (engine::GameObject* play = InputRouter::FindTappable(e, game::names::kPlayButton))
-            input.TapWorld(e, box, InputRouter::WorldCentre(*play));
-        return false;
-    }
-
-private:
-    int playingFrames_ = 0;  // lets the start panel's closing finish
-    bool started_ = false;
-};
 
 Pixmap LoadPng(const std::string& path) {
     SDL_Surface* s = IMG_Load(path.c_str());

@@ -217,8 +217,10 @@ bool GameSession::Open() {
     engine::Log::Info("pairlane: seed " + std::to_string(seed) + ", data in " + data.string());
     // Gamepads in headless runs too: tests play with virtual ones.
     sdl_->controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-    if (!sdl_->controllers)
-        engine::Log::Warning(std::string("pairlane: no gamepads (") + SDL_GetError() + ")");
+    if (!sdl_->controllers) {
+        std::string why = std::string("pairlane: no gamepads (") + SDL_GetError() + ")";
+        o.headless ? engine::Log::Info(why) : engine::Log::Warning(why);
+    }
     gamepads_ = std::make_unique<Gamepads>();
     sdl_->ttf = TTF_Init() == 0;
     if (!sdl_->ttf) engine::Log::Error(std::string("pairlane: SDL_ttf: ") + TTF_GetError());

@@ -307,7 +307,7 @@ void DesktopPlatform::HideNotice() {
 // The platform's own question before the game is left; leaving is the front end's business.
 void DesktopPlatform::ShowExitDialog() {
     auto self = weak_from_this();
-    Dialog::Show("Quit the game?\nYour progress is saved.",
+    Dialog::Show("Quit the game?\nThe levels you have reached are kept.",
                  {{"Quit",
                    [self] {
                        if (auto p = self.lock(); p && p->settings_.onExit) p->settings_.onExit();

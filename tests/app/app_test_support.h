@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "app/input_router.h"
 #include "app/pixmap.h"
+#include "game/board/onet_item.h"
 #include "game/desktop/desktop_platform.h"
 #include "game/rules/game_manager.h"
 #include "game/scenes/scene_names.h"
@@ -84,6 +85,11 @@ inline double MaskDifference(const Pixmap& a, const Pixmap& b) {
     for (size_t i = 0; i < a.pixels.size(); ++i)
         if ((Alpha(a.pixels[i]) > 127) != (Alpha(b.pixels[i]) > 127)) ++differ;
     return static_cast<double>(differ) / static_cast<double>(a.pixels.size());
+}
+
+// A tile of the board (what the arrows move over).
+inline bool IsTile(const engine::GameObject* go) {
+    return go && go->GetComponent<game::OnetItem>();
 }
 
 inline Options Headless(game::GameMode mode, uint64_t seed, const ScratchDir& dir) {

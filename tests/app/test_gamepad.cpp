@@ -23,6 +23,7 @@ namespace {
 
 using engine::Engine;
 using engine::GameObject;
+using testing::IsTile;
 
 // A controller with every button and axis of SDL's game controller layout, its buttons and axes
 // numbered as the layout numbers them.
@@ -73,9 +74,6 @@ struct Move {
 
 game::GameManager& Gm() {
     return *game::GameManager::Instance;
-}
-bool IsTile(const GameObject* go) {
-    return go && go->GetComponent<game::OnetItem>();
 }
 std::function<void(VirtualPad&)> Press(SDL_GameControllerButton b) {
     return [b](VirtualPad& pad) { pad.Button(b, true); };

@@ -24,6 +24,7 @@ namespace {
 using engine::Engine;
 using engine::GameObject;
 using engine::Vec2;
+using testing::IsTile;
 using Key = InputRouter::Key;
 
 // One call per frame once play has started, with the count of earlier calls; false ends the run.
@@ -38,10 +39,6 @@ RunResult PlayLevel(game::GameMode mode, uint64_t seed, const Step& step) {
                              if (!opening.Advance(e, input, box)) return true;
                              return step(n++, e, input, box);
                          });
-}
-
-bool IsTile(const GameObject* go) {
-    return go && go->GetComponent<game::OnetItem>();
 }
 
 bool Within(const GameObject* go, const GameObject* root) {
@@ -218,8 +215,7 @@ TEST(Keyboard, TheFocusFrameNeverShowsOnWhatAPanelCovers) {
             GameObject* offer = e.Find(game::names::kHintOfferPanel);
             EXPECT_TRUE(offer);
             if (auto frame = in.FocusFrame(e)) {
-                EXPECT_TRUE(Within(frame->object ? frame->object : in.focus(), offer))
-                    << "the frame is on " << in.focus()->name;
+                EXPECT_TRUE(Within(in.focus(), offer)) << "the frame is on " << in.focus()->name;
             }
             // Tab reaches only the offer's controls now.
             for (int k = 0; k < 6; ++k) {

@@ -12,6 +12,7 @@
 
 #include "app/auto_player.h"
 #include "app/frame_renderer.h"
+#include "app/gamepad.h"
 #include "app/input_router.h"
 #include "app/mixer_audio.h"
 #include "app/quiet_stderr.h"
@@ -52,6 +53,8 @@ std::optional<InputRouter::Key> KeyOf(const SDL_KeyboardEvent& k) {
         case SDLK_ESCAPE:
         case SDLK_AC_BACK:
             return once(Key::Escape);
+        case SDLK_p:
+            return once(Key::Pause);
         case SDLK_h:
             return once(Key::Hint);
         case SDLK_s:
@@ -107,7 +110,7 @@ private:
 
 // SDL and where the frames go: a window, or a picture in memory for headless runs.
 struct GameSession::Sdl {
-    bool video = false, ttf = false, img = false;
+    bool video = false, ttf = false, img = false, controllers = false;
     SDL_Window* window = nullptr;
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -121,6 +124,7 @@ struct GameSession::Sdl {
         if (surface) SDL_FreeSurface(surface);
         if (img) IMG_Quit();
         if (ttf) TTF_Quit();
+        if (controllers) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         SDL_Quit();
     }
@@ -211,6 +215,13 @@ bool GameSession::Open() {
     if (!(o.headless ? sdl_->OpenOffscreen(o, &error_) : sdl_->OpenWindow(o, &error_)))
         return false;
     engine::Log::Info("pairlane: seed " + std::to_string(seed) + ", data in " + data.string());
+    // Gamepads in headless runs too: tests play with virtual ones.
+    sdl_->controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!sdl_->controllers) {
+        std::string why = std::string("pairlane: no gamepads (") + SDL_GetError() + ")";
+        o.headless ? engine::Log::Info(why) : engine::Log::Warning(why);
+    }
+    gamepads_ = std::make_unique<Gamepads>();
     sdl_->ttf = TTF_Init() == 0;
     if (!sdl_->ttf) engine::Log::Error(std::string("pairlane: SDL_ttf: ") + TTF_GetError());
     sdl_->img = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
@@ -236,6 +247,7 @@ bool GameSession::Open() {
     game::desktop::DesktopSettings platform;
     platform.channel = o.channel;
     platform.adTiming = o.ads;
+    platform.onExit = [this] { quit_ = true; };  // the exit dialog's Quit: ends the run and saves
     game::desktop::InstallDesktopPlatform(*engine_, platform);
     if (o.mode) {
         // Straight into a level: the bridge object the start-up scene would have made first.
@@ -263,9 +275,11 @@ void GameSession::Resized() {
     engine_->screenHeight = h;
 }
 
-void GameSession::HandleEvents() {
+void GameSession::HandleEvents(double seconds) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
+        for (InputRouter::Key key : gamepads_->Handle(ev))
+            input_->Press(*engine_, box_, key);
         int winW = 1, winH = 1;
         SDL_GetWindowSize(sdl_->window, &winW, &winH);
         // Window coordinates to output pixels (they differ on high-density screens).
@@ -305,6 +319,8 @@ void GameSession::HandleEvents() {
                 break;
         }
     }
+    for (InputRouter::Key key : gamepads_->Tick(seconds))
+        input_->Press(*engine_, box_, key);
 }
 
 void GameSession::Draw() {
@@ -316,13 +332,14 @@ void GameSession::Draw() {
 bool GameSession::Frame(const FrameProbe& probe) {
     if (!ok_ || quit_) return false;
     const Options& o = options_;
-    if (sdl_->window) HandleEvents();
+    const double dt = o.headless ? kHeadlessStep : sdl_->pacer.Tick();
+    if (sdl_->window || sdl_->controllers) HandleEvents(dt);
     if (quit_ || g_stopRequested) {
         quit_ = true;
         return false;
     }
     if (player_) player_->Act(*engine_, tracker_);
-    engine_->Step(o.headless ? kHeadlessStep : sdl_->pacer.Tick());
+    engine_->Step(dt);
     ++frames_;
     tracker_.Observe(*engine_);
 
@@ -373,6 +390,7 @@ GameSession::~GameSession() {
     // after everything that may still play.
     if (engine_) game::desktop::UninstallDesktopPlatform();
     player_.reset();
+    gamepads_.reset();
     input_.reset();
     engine_.reset();
     engine::Audio::SetBackend(nullptr);

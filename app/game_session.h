@@ -16,6 +16,7 @@ namespace frontend {
 
 class AutoPlayer;
 class FrameRenderer;
+class Gamepads;
 class InputRouter;
 class MixerAudioBackend;
 
@@ -56,7 +57,7 @@ public:
 private:
     struct Sdl;
     bool Open();
-    void HandleEvents();
+    void HandleEvents(double seconds);
     void Resized();
 
     Options options_;
@@ -69,6 +70,7 @@ private:
     std::unique_ptr<MixerAudioBackend> audio_;
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<InputRouter> input_;
+    std::unique_ptr<Gamepads> gamepads_;
     std::unique_ptr<AutoPlayer> player_;
     LevelTracker tracker_;
     Letterbox box_{1, 1};

@@ -10,11 +10,12 @@
 namespace frontend {
 
 // The player's input turned into the game's: taps go to the UI at the canvas point under them;
-// keys pause, hint, swap, and move a focus frame over whatever can be tapped (tiles and buttons
-// that nothing covers), which Enter or Space taps.
+// keys (and a gamepad's buttons) pause, hint, swap, close what is open, and move a focus frame
+// over what can be tapped on the topmost layer, which Enter or Space taps. The arrows move over
+// the tiles (over the buttons where no tile can be tapped); Tab steps through the buttons.
 class InputRouter {
 public:
-    enum class Key { Escape, Hint, Swap, Left, Right, Up, Down, Activate, Next, Previous };
+    enum class Key { Escape, Pause, Hint, Swap, Left, Right, Up, Down, Activate, Next, Previous };
 
     // A tap at an output pixel. Taps on the bars beside the canvas do nothing. Returns the
     // clicked button, if any.
@@ -24,7 +25,8 @@ public:
     // True when the key did something.
     bool Press(engine::Engine& engine, const Letterbox& box, Key key);
 
-    // The frame to draw around the keyboard's target, while the keyboard is in use.
+    // The frame to draw around the keyboard's target, while the keyboard is in use and the target
+    // can be tapped (nothing has come over it since).
     std::optional<engine::DrawItem> FocusFrame(const engine::Engine& engine) const;
     engine::GameObject* focus() const { return focus_.Get(); }
     void HideFocus() { showFocus_ = false; }
@@ -38,8 +40,11 @@ public:
     static engine::Vec2 WorldSize(const engine::GameObject& go);
 
 private:
-    bool Escape(engine::Engine& engine);
+    bool Escape(engine::Engine& engine, const Letterbox& box);
+    bool TogglePause();
     bool Move(engine::Engine& engine, engine::Vec2 direction);
+    static engine::GameObject* NextTile(const engine::Engine& engine,
+                                        const engine::GameObject& from, engine::Vec2 direction);
     bool Cycle(engine::Engine& engine, int step);
     engine::GameObject* EnsureFocus(engine::Engine& engine);
 

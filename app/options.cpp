@@ -43,9 +43,11 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         "pairlane"};
     app.get_formatter()->column_width(30);
     app.footer(
-        "Play with the mouse (or touch), or the keys: arrows move the frame over the tiles and "
-        "buttons, Enter or Space taps, Tab steps through the buttons, H hint, S swap, Esc pause "
-        "and resume (and close what is open), F11 fullscreen.");
+        "Play with the mouse (or touch), the keys or a gamepad. Keys: arrows move the frame "
+        "over the tiles, Tab steps through the buttons, Enter or Space taps, H hint, S swap, P "
+        "pause, Esc closes what is open (pauses a level, asks to quit on the home screen), F11 "
+        "fullscreen. Gamepad: D-pad or left stick moves, A taps, B closes or goes back, X hint, "
+        "Y swap, Start pauses, the shoulder buttons step through the buttons.");
 
     uint64_t seed = 0;
     auto* seedOpt =
@@ -84,6 +86,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     std::string size;
     app.add_option("--size", size, "Window (or headless picture) size, e.g. 1280x720");
     app.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen (F11 toggles)");
+    app.add_flag("--verbose", o.verbose,
+                 "Show every log line in the terminal, not only warnings and errors (the log "
+                 "file always has them all)");
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     std::ostringstream outStream, errStream;

@@ -26,6 +26,7 @@ struct Options {
     int width = 1280;  // window (or headless picture) size in pixels
     int height = 720;
     bool fullscreen = false;
+    bool verbose = false;  // the terminal shows the game's diagnostic lines too
     // Headless runs draw every n-th frame (0: only the screenshot); for measurements.
     int headlessDrawEvery = 0;
 };

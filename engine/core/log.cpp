@@ -11,6 +11,7 @@ struct LogState {
     std::mutex mutex;
     std::ofstream file;
     bool echo = true;
+    Log::Level stderrLevel = Log::Level::Info;
     std::vector<LogCapture*> captures;
 };
 
@@ -19,10 +20,10 @@ LogState& State() {
     return state;
 }
 
-void Write(std::string_view prefix, std::string_view line) {
+void Write(Log::Level level, std::string_view prefix, std::string_view line) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
-    if (s.echo) {
+    if (s.echo && level >= s.stderrLevel) {
         std::fprintf(stderr, "%.*s%.*s\n", static_cast<int>(prefix.size()), prefix.data(),
                      static_cast<int>(line.size()), line.data());
     }
@@ -37,10 +38,13 @@ void Write(std::string_view prefix, std::string_view line) {
 }  // namespace
 
 void Log::Info(std::string_view line) {
-    Write("", line);
+    Write(Level::Info, "", line);
+}
+void Log::Warning(std::string_view line) {
+    Write(Level::Warning, "warning: ", line);
 }
 void Log::Error(std::string_view line) {
-    Write("error: ", line);
+    Write(Level::Error, "error: ", line);
 }
 
 void Log::OpenFile(const std::filesystem::path& path) {
@@ -62,6 +66,12 @@ void Log::SetEchoToStderr(bool on) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     s.echo = on;
+}
+
+void Log::SetStderrLevel(Level least) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.stderrLevel = least;
 }
 
 LogCapture::LogCapture() {

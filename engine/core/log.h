@@ -9,11 +9,15 @@
 
 namespace engine {
 
-// Plain diagnostic lines. Every line goes to stderr (unless muted), to the log file once one is
-// opened, and to every capture that is alive, so tests can assert on the exact text.
+// Plain diagnostic lines. Every line goes to the log file once one is opened and to every
+// capture that is alive, so tests can assert on the exact text; stderr gets the lines of the
+// chosen level and above (unless muted).
 class Log {
 public:
+    enum class Level { Info, Warning, Error };
+
     static void Info(std::string_view line);
+    static void Warning(std::string_view line);
     static void Error(std::string_view line);
 
     // Opens (appends to) a log file; nullopt-like empty path closes it.
@@ -21,6 +25,8 @@ public:
     static void CloseFile();
     // Stderr echo; tests and headless runs may turn it off.
     static void SetEchoToStderr(bool on);
+    // The least level that stderr shows (Info by default: every line).
+    static void SetStderrLevel(Level least);
 };
 
 // Collects every line written while it is alive (nested captures all see the lines).

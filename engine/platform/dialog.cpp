@@ -15,6 +15,7 @@ constexpr int kMessageFontSize = 44;
 constexpr float kLineHeight = kMessageFontSize * 1.35f;
 constexpr int kLabelFontSize = 40;
 constexpr Vec2 kButtonSize{340, 110};
+constexpr Color kButtonColor = Color::Rgb255(40, 96, 200);  // white labels read on it
 constexpr float kButtonGap = 40;
 constexpr float kPadding = 70;
 constexpr float kMessageToButtons = 50;
@@ -140,7 +141,9 @@ void Dialog::Show(const std::string& message, std::vector<DialogButton> buttons,
                 {-rowWidth / 2 + kButtonSize.x / 2 +
                      static_cast<float>(i) * (kButtonSize.x + kButtonGap),
                  -panelHeight / 2 + kPadding + kButtonSize.y / 2});
-            b.AddComponent<Image>().sprite = {"ui/button"};
+            Image& face = b.AddComponent<Image>();
+            face.sprite = {"ui/button"};
+            face.color = kButtonColor;
             b.AddComponent<Button>().AddListener([generation, i] {
                 if (S().generation == generation && Dialog::IsOpen()) PressIndex(i);
             });

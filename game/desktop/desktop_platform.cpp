@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/platform/dialog.h"
 #include "game/common/sprites.h"
 #include "game/services/orvane_sdk_manager.h"
 
@@ -22,11 +23,29 @@ int State(adFinishState s) {
 }
 
 constexpr Color kDim{0, 0, 0, 0.85f};
+constexpr Color kVideoBack = Color::Rgb255(12, 14, 20);  // a video hides the game entirely
 constexpr Color kCard = Color::Rgb255(44, 50, 66);
 constexpr Color kBannerColor = Color::Rgb255(30, 34, 44, 235);
-constexpr Color kAgreeColor = Color::Rgb255(76, 175, 80);
-constexpr Color kRefuseColor = Color::Rgb255(120, 124, 134);
+// Button faces dark enough for white captions (WCAG contrast 4.5 or more).
+constexpr Color kAgreeColor = Color::Rgb255(30, 120, 50);
+constexpr Color kRefuseColor = Color::Rgb255(80, 86, 100);
+constexpr Color kLinkColor = Color::Rgb255(62, 70, 92);
+constexpr Color kLinkText = Color::Rgb255(150, 200, 255);
 constexpr Color kSoftText = Color::Rgb255(200, 204, 214);
+
+// What the two documents that the consent names say: short, and true of this desktop game.
+constexpr const char* kPrivacyPolicyText =
+    "Privacy Policy\n\n"
+    "pairlane keeps all of its data on this computer: your progress,\n"
+    "scores, coins and settings, in its own data folder.\n"
+    "It sends nothing anywhere: no account, no tracking, no analytics.\n"
+    "The adverts are simulated on this computer and contact no one.";
+constexpr const char* kUserAgreementText =
+    "User Agreement\n\n"
+    "pairlane is a game to play as you like, at no cost.\n"
+    "Coins and rewards exist only inside the game; nothing is sold.\n"
+    "The game keeps its data on this computer and sends nothing anywhere.\n"
+    "Resetting the progress on the home screen wipes that data.";
 
 GameObject& Box(Engine& e, const std::string& name, Transform* parent, Vec2 pos, Vec2 size,
                 const Sprite& sprite, Color color, bool raycastTarget) {
@@ -51,9 +70,11 @@ Text& Label(Engine& e, const std::string& name, Transform* parent, Vec2 pos, Vec
 }
 
 Button& MakeButton(Engine& e, const std::string& name, Transform* parent, Vec2 pos, Vec2 size,
-                   const std::string& caption, Color color, std::function<void()> onClick) {
+                   const std::string& caption, Color color, std::function<void()> onClick,
+                   Color captionColor = Color::White(), int fontSize = 44) {
     GameObject& go = Box(e, name, parent, pos, size, sprites::kRound, color, true);
-    if (!caption.empty()) Label(e, "Caption", &go.transform(), {0, 0}, size, caption, 44);
+    if (!caption.empty())
+        Label(e, "Caption", &go.transform(), {0, 0}, size, caption, fontSize, captionColor);
     auto& b = go.AddComponent<Button>();
     b.AddListener(std::move(onClick));
     return b;
@@ -65,6 +86,11 @@ Button& CloseControl(Engine& e, Transform* parent, Vec2 pos, std::function<void(
     auto& b = go.AddComponent<Button>();
     b.AddListener(std::move(onClick));
     return b;
+}
+
+// A document opens in the platform's message box, over the consent card, and closes back to it.
+void ShowDocument(const char* text) {
+    Dialog::Show(text, {{"Close", {}}}, true);
 }
 
 bool Active(const Ref<GameObject>& r) {
@@ -136,17 +162,17 @@ JavaValue DesktopPlatform::CallStatic(const std::string& method,
         EnsureOverlays();
         SetActive(ui_.privacy, true);
     } else if (method == "showSplashAd") {
-        ShowNotice("开屏广告（桌面版示例）");
+        ShowNotice("Splash advert (desktop sample)");
     } else if (method == "showFloat") {
-        ShowNotice("悬浮广告（桌面版示例）", true);
+        ShowNotice("Floating advert (desktop sample)", true);
     } else if (method == "hideFloat") {
         if (noticeIsFloat_) HideNotice();
     } else if (method == "showRate") {
-        ShowNotice("评分页面（桌面版）：感谢您的支持！");
+        ShowNotice("Rating page (desktop): thank you for playing!");
     } else if (method == "showMoreGame") {
-        ShowNotice("更多游戏（桌面版）");
+        ShowNotice("More games (desktop): nothing more to show here");
     } else if (method == "showExit") {
-        ShowNotice("退出确认（桌面版）");
+        ShowExitDialog();
     } else if (method == "loadFloat" || method == "showNativeAd" || method == "hideNativeAd") {
         // Nothing to show on the desktop; the call is recorded.
     } else {
@@ -161,7 +187,7 @@ void DesktopPlatform::ShowRewardVideo() {
     if (videoShowing()) return;  // one video at a time, like the real side
     if (settings_.adTiming == AdTiming::fail) {
         SendAd(kReward, State(adFinishState::faild));
-        ShowNotice("视频广告加载失败，请稍后再试");
+        ShowNotice("The video could not load; please try again later");
         return;
     }
     EnsureOverlays();
@@ -169,7 +195,7 @@ void DesktopPlatform::ShowRewardVideo() {
     video_.endsAt = engine_->unscaledTime() + settings_.videoSeconds;
     video_.shownFrame = engine_->frameCount();
     SetActive(ui_.video, true);
-    if (Text* hint = ui_.videoHint.Get()) hint->text = "提前关闭将无法获得奖励";
+    if (Text* hint = ui_.videoHint.Get()) hint->text = "Closing it early earns no reward";
     UpdateCountdown();
     SendAd(kReward, State(adFinishState::open));
     SendAd(kReward, State(adFinishState::impression));
@@ -200,12 +226,13 @@ void DesktopPlatform::UpdateCountdown() {
     Text* text = ui_.videoCountdown.Get();
     if (!text) return;
     if (video_.completed) {
-        text->text = "奖励已发放，可以关闭广告";
+        text->text = "Reward granted: you may close the video";
     } else if (settings_.adTiming == AdTiming::never) {
-        text->text = "广告播放中";
+        text->text = "The video is playing";
     } else {
         const double left = std::max(0.0, video_.endsAt - engine_->unscaledTime());
-        text->text = "广告剩余 " + std::to_string(static_cast<int>(std::ceil(left))) + " 秒";
+        text->text =
+            "The video ends in " + std::to_string(static_cast<int>(std::ceil(left))) + " s";
     }
 }
 
@@ -217,10 +244,27 @@ bool DesktopPlatform::videoShowing() const {
 
 void DesktopPlatform::ShowInterstitial() {
     if (!settings_.showInterstitials || interstitialShowing()) return;
+    if (std::string why = InterstitialHeldBack(); !why.empty()) {
+        Log::Info("desktop platform: interstitial not shown (" + why + ")");
+        SendAd(kInsert, State(adFinishState::faild));
+        return;
+    }
+    lastInterstitialAt_ = engine_->unscaledTime();
     EnsureOverlays();
     SetActive(ui_.interstitial, true);
     SendAd(kInsert, State(adFinishState::open));
     SendAd(kInsert, State(adFinishState::impression));
+}
+
+std::string DesktopPlatform::InterstitialHeldBack() const {
+    if (settings_.adTiming == AdTiming::instant) return {};
+    // A paused player came for the pause panel, not for an advert.
+    if (engine_->timeScale() == 0) return "the game is paused";
+    const double now = engine_->unscaledTime();
+    const double gap = settings_.interstitialGapSeconds;
+    if (now - installedAt_ < gap) return "too early in the run";
+    if (lastInterstitialAt_ && now - *lastInterstitialAt_ < gap) return "one was shown lately";
+    return {};
 }
 
 void DesktopPlatform::CloseInterstitial() {
@@ -260,6 +304,18 @@ void DesktopPlatform::HideNotice() {
     noticeIsFloat_ = false;
 }
 
+// The platform's own question before the game is left; leaving is the front end's business.
+void DesktopPlatform::ShowExitDialog() {
+    auto self = weak_from_this();
+    Dialog::Show("Quit the game?\nThe levels you have reached are kept.",
+                 {{"Quit",
+                   [self] {
+                       if (auto p = self.lock(); p && p->settings_.onExit) p->settings_.onExit();
+                   }},
+                  {"Keep playing", {}}},
+                 true);
+}
+
 std::optional<std::string> DesktopPlatform::notice() const {
     if (!Active(ui_.notice)) return std::nullopt;
     const Text* t = ui_.noticeText.Get();
@@ -267,6 +323,10 @@ std::optional<std::string> DesktopPlatform::notice() const {
 }
 
 bool DesktopPlatform::Back() {
+    if (privacyShowing()) {
+        AnswerPrivacy(false);
+        return true;
+    }
     if (videoShowing()) {
         CloseVideo();
         return true;
@@ -293,6 +353,12 @@ Button* DesktopPlatform::privacyAgreeButton() const {
 }
 Button* DesktopPlatform::privacyRefuseButton() const {
     return ui_.privacyRefuse.Get();
+}
+Button* DesktopPlatform::privacyPolicyLink() const {
+    return ui_.privacyPolicyLink.Get();
+}
+Button* DesktopPlatform::userAgreementLink() const {
+    return ui_.userAgreementLink.Get();
 }
 Text* DesktopPlatform::videoCountdownText() const {
     return ui_.videoCountdown.Get();
@@ -360,11 +426,12 @@ void DesktopPlatform::BuildOverlays() {
         Transform* root = &canvas.transform();
         ui_.canvas = &canvas;
 
-        // Banner: a strip along the bottom edge that lets taps through, so play goes on.
+        // Banner: a strip along the bottom edge. Like a real one it takes the taps that land on it,
+        // so nothing under it can be reached.
         GameObject& banner = Box(e, "DesktopBanner", root, {0, -485}, {1920, 110}, sprites::kWhite,
-                                 kBannerColor, false);
-        Label(e, "Text", &banner.transform(), {0, 0}, {1800, 100}, "横幅广告 · 桌面版示例", 36,
-              kSoftText);
+                                 kBannerColor, true);
+        Label(e, "Text", &banner.transform(), {0, 0}, {1800, 100}, "Banner advert · desktop sample",
+              36, kSoftText);
         banner.SetActive(false);
         ui_.banner = &banner;
 
@@ -373,8 +440,9 @@ void DesktopPlatform::BuildOverlays() {
             Box(e, "DesktopInterstitial", root, {0, 0}, full, sprites::kWhite, kDim, true);
         GameObject& card =
             Box(e, "Card", &inter.transform(), {0, 0}, {900, 560}, sprites::kRound, kCard, true);
-        Label(e, "Title", &card.transform(), {0, 150}, {800, 90}, "插屏广告", 60);
-        Label(e, "Body", &card.transform(), {0, -30}, {800, 160}, "桌面版示例广告", 40, kSoftText);
+        Label(e, "Title", &card.transform(), {0, 150}, {800, 90}, "Advert", 60);
+        Label(e, "Body", &card.transform(), {0, -30}, {800, 160},
+              "A sample advert of the desktop game", 40, kSoftText);
         ui_.interstitialClose = &CloseControl(e, &card.transform(), {395, 225},
                                               act(&DesktopPlatform::CloseInterstitial));
         inter.SetActive(false);
@@ -382,8 +450,8 @@ void DesktopPlatform::BuildOverlays() {
 
         // Rewarded video: full screen with a countdown and a close control.
         GameObject& video =
-            Box(e, "DesktopRewardVideo", root, {0, 0}, full, sprites::kWhite, kDim, true);
-        Label(e, "Title", &video.transform(), {0, 320}, {1200, 100}, "视频广告", 64);
+            Box(e, "DesktopRewardVideo", root, {0, 0}, full, sprites::kWhite, kVideoBack, true);
+        Label(e, "Title", &video.transform(), {0, 320}, {1200, 100}, "Video advert", 64);
         Box(e, "Picture", &video.transform(), {0, 60}, {260, 260}, sprites::kIconVideo,
             Color::White(), false);
         ui_.videoCountdown =
@@ -395,21 +463,29 @@ void DesktopPlatform::BuildOverlays() {
         video.SetActive(false);
         ui_.video = &video;
 
-        // Consent: two answers, no way around them.
+        // Consent: the two documents it names open to be read; then two answers. A refusal (the
+        // back action too) stores nothing, so the question comes again at the next start.
         GameObject& privacy =
             Box(e, "DesktopPrivacyPolicy", root, {0, 0}, full, sprites::kWhite, kDim, true);
         GameObject& pcard =
-            Box(e, "Card", &privacy.transform(), {0, 0}, {1100, 660}, sprites::kRound, kCard, true);
-        Label(e, "Title", &pcard.transform(), {0, 230}, {1000, 90}, "隐私政策", 60);
-        Label(e, "Body", &pcard.transform(), {0, 40}, {1000, 220},
-              "我们重视您的隐私。\n请阅读并同意《隐私政策》与《用户协议》后开始游戏。", 36,
-              kSoftText);
-        ui_.privacyAgree = &MakeButton(e, "Agree", &pcard.transform(), {-210, -210}, {320, 110},
-                                       "同意", kAgreeColor, [self] {
+            Box(e, "Card", &privacy.transform(), {0, 0}, {1100, 700}, sprites::kRound, kCard, true);
+        Label(e, "Title", &pcard.transform(), {0, 260}, {1000, 90}, "Privacy", 60);
+        Label(e, "Body", &pcard.transform(), {0, 110}, {1000, 160},
+              "We respect your privacy.\nPlease read the Privacy Policy and the User Agreement,\n"
+              "and agree to them to start playing.",
+              36, kSoftText);
+        ui_.privacyPolicyLink = &MakeButton(
+            e, "PrivacyPolicyLink", &pcard.transform(), {-230, -50}, {420, 90}, "Privacy Policy",
+            kLinkColor, [] { ShowDocument(kPrivacyPolicyText); }, kLinkText, 38);
+        ui_.userAgreementLink = &MakeButton(
+            e, "UserAgreementLink", &pcard.transform(), {230, -50}, {420, 90}, "User Agreement",
+            kLinkColor, [] { ShowDocument(kUserAgreementText); }, kLinkText, 38);
+        ui_.privacyAgree = &MakeButton(e, "Agree", &pcard.transform(), {-210, -230}, {320, 110},
+                                       "Agree", kAgreeColor, [self] {
                                            if (auto p = self.lock()) p->AnswerPrivacy(true);
                                        });
-        ui_.privacyRefuse = &MakeButton(e, "Refuse", &pcard.transform(), {210, -210}, {320, 110},
-                                        "拒绝", kRefuseColor, [self] {
+        ui_.privacyRefuse = &MakeButton(e, "Refuse", &pcard.transform(), {210, -230}, {320, 110},
+                                        "Decline", kRefuseColor, [self] {
                                             if (auto p = self.lock()) p->AnswerPrivacy(false);
                                         });
         privacy.SetActive(false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,9 +15,9 @@
 // notices drawn as overlays above the game.
 namespace game::desktop {
 
-// How a simulated rewarded video runs.
+// How simulated adverts run.
 enum class AdTiming {
-    instant,  // completes on the next frame and closes itself
+    instant,  // a video completes on the next frame and closes itself; every interstitial shows
     normal,   // a countdown of DesktopSettings::videoSeconds, then the player closes it
     never,    // the countdown never ends: only closing (a skip) ends it
     fail,     // reports a failure at once and shows nothing but a notice
@@ -27,13 +28,18 @@ std::optional<AdTiming> ParseAdTiming(std::string_view text);
 struct DesktopSettings {
     std::string channel = "desktop";  // empty: the channel query answers nothing
     AdTiming adTiming = AdTiming::normal;
-    float videoSeconds = 5;          // unscaled seconds of a normal video
-    int onlineState = 1;             // what the online-state query answers
-    bool showInterstitials = true;   // false: interstitial requests are only recorded
+    float videoSeconds = 5;         // unscaled seconds of a normal video
+    int onlineState = 1;            // what the online-state query answers
+    bool showInterstitials = true;  // false: interstitial requests are only recorded
+    // Frequency capping, as an advert service does it (not with instant timing): no interstitial
+    // in the first interstitialGapSeconds of the run, none within that time of the last one, and
+    // none while the game is paused (time scale 0). Unscaled seconds of the engine.
+    float interstitialGapSeconds = 180;
     bool startupMessages = true;     // report start-up and SDK success on its own
     float initCallBackDelay = 0.5f;  // unscaled seconds after installation
     float initSuccessDelay = 1.0f;   // unscaled seconds after installation
     float noticeSeconds = 2.0f;      // unscaled seconds a notice stays up
+    std::function<void()> onExit;    // the player chose to quit in the exit dialog
 };
 
 class DesktopPlatform : public JavaClassHost, public std::enable_shared_from_this<DesktopPlatform> {
@@ -67,7 +73,7 @@ public:
     void CloseVideo();  // before the countdown ends this is a skip: no reward
     void CloseInterstitial();
     void AnswerPrivacy(bool agree);
-    // The back action: closes the topmost overlay that allows it (not the consent dialog).
+    // The back action: closes the topmost overlay (on the consent dialog it declines).
     bool Back();
 
     // The overlay controls, for tapping them in tests; nullptr while not built.
@@ -75,6 +81,8 @@ public:
     Button* interstitialCloseButton() const;
     Button* privacyAgreeButton() const;
     Button* privacyRefuseButton() const;
+    Button* privacyPolicyLink() const;
+    Button* userAgreementLink() const;
     Text* videoCountdownText() const;
 
     // Once per frame (an engine frame hook): countdowns, notices and the start-up reports.
@@ -95,6 +103,7 @@ private:
     struct Overlays {
         Ref<GameObject> canvas, banner, interstitial, video, privacy, notice;
         Ref<Button> videoClose, interstitialClose, privacyAgree, privacyRefuse;
+        Ref<Button> privacyPolicyLink, userAgreementLink;
         Ref<Text> videoCountdown, videoHint, noticeText;
     };
 
@@ -107,6 +116,9 @@ private:
     void CompleteVideo();
     void HideVideo();
     void ShowInterstitial();
+    // Why an interstitial may not show now; empty when it may.
+    std::string InterstitialHeldBack() const;
+    void ShowExitDialog();
     void ShowNotice(const std::string& text, bool isFloat = false);
     void HideNotice();
     void UpdateCountdown();
@@ -117,6 +129,7 @@ private:
     Overlays ui_;
     Video video_;
     double installedAt_ = 0;
+    std::optional<double> lastInterstitialAt_;  // unscaled time it was shown
     double noticeEndsAt_ = 0;
     bool noticeIsFloat_ = false;
     bool initSent_ = false, successSent_ = false;

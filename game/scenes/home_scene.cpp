@@ -16,6 +16,7 @@
 #include "game/services/audio_synth.h"
 #include "game/services/sound_manager.h"
 #include "game/visuals/audo_rotate.h"
+#include "game/visuals/auto_destroy.h"
 #include "game/visuals/auto_ui_size.h"
 #include "game/visuals/bg.h"
 
@@ -50,7 +51,7 @@ GameObject& ModePanel(Engine& e, Transform& parent, const char* name, const char
                                Call(menu, opens[static_cast<size_t>(k)]), 44);
         if (const ModeData* mode = data.Find(objects[static_cast<size_t>(k)])) {
             Text& t = Label(e, std::string(buttons[static_cast<size_t>(k)]) + "Progress",
-                            b.transform(), {0, -80}, {280, 50}, "", 30, palette::kWhite);
+                            b.transform(), {0, -80}, {280, 50}, "", 30, OnColor(colors[k]));
             progress.labels.emplace_back(&t, mode->GameModeName);
         }
     }
@@ -60,6 +61,18 @@ GameObject& ModePanel(Engine& e, Transform& parent, const char* name, const char
                    if (GameObject* p = ref.Get()) p->SetActive(false);
                });
     return *panel;
+}
+
+// A short note at the top of the screen that goes by itself.
+void ShowResetNotice(Transform& parent) {
+    Engine& e = parent.gameObject().engine();
+    e.Build([&] {
+        Image& card = Box(e, names::kResetNotice, parent, {0, 440}, {1100, 100}, sprites::kRound,
+                          palette::kInk);
+        Label(e, "Text", card.transform(), {0, 0}, {1040, 80},
+              "Progress reset: every mode starts again at level 1.", 40, palette::kWhite);
+        card.gameObject().AddComponent<AutoDestroy>().destroyAfterTime = 2.5f;
+    });
 }
 
 }  // namespace
@@ -131,12 +144,16 @@ void BuildHomeScene(Engine& e) {
     // The wipe itself asks nothing; the button asks first.
     MakeButton(
         e, names::kResetButton, mt, {400, y}, {180, 130}, palette::kRed, "Reset",
-        [ref = Ref<Reset>(&reset), progress] {
+        [ref = Ref<Reset>(&reset), progress, at = Ref<GameObject>(&canvas)] {
             Dialog::Show("Reset all progress?\nLevels, scores and coins of every mode are lost.",
                          {{"Reset",
-                           [ref, progress] {
-                               if (Reset* r = ref.Get()) r->ResetAll();
+                           [ref, progress, at] {
+                               Reset* r = ref.Get();
+                               GameObject* canvas = at.Get();
+                               if (!r || !canvas) return;
+                               r->ResetAll();
                                progress->Refresh();
+                               ShowResetNotice(canvas->transform());
                            }},
                           {"Cancel", {}}},
                          true);

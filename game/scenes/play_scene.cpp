@@ -110,7 +110,7 @@ Text& CountButton(Engine& e, const char* name, const char* countName, Transform&
     Button& b =
         MakeButton(e, name, parent, {x, kBottomRowY}, {190, 72}, color, "", std::move(onClick));
     Icon(e, std::string(name) + "Icon", b.transform(), {-52, 0}, 50, icon);
-    return Label(e, countName, b.transform(), {32, 0}, {110, 60}, caption, 38, palette::kWhite,
+    return Label(e, countName, b.transform(), {32, 0}, {110, 60}, caption, 38, OnColor(color),
                  true);
 }
 
@@ -202,10 +202,10 @@ Button& CardButton(Engine& e, const char* name, Transform& card, Vec2 pos, Vec2 
         Icon(e, std::string(name) + "Icon", b.transform(), {-size.x / 2 + size.y / 2, 0},
              size.y * 0.55f, icon);
         Label(e, std::string(name) + "Label", b.transform(), {size.y / 4, 0},
-              {size.x - size.y, size.y}, caption, 38, palette::kWhite, true);
+              {size.x - size.y, size.y}, caption, 38, OnColor(color), true);
     } else {
         Label(e, std::string(name) + "Label", b.transform(), {0, 0}, size, caption, 40,
-              palette::kWhite, true);
+              OnColor(color), true);
     }
     return b;
 }

@@ -33,6 +33,7 @@ inline constexpr const char* kSoundIcon = "SoundIcon";
 inline constexpr const char* kRateButton = "RateButton";
 inline constexpr const char* kMoreGameButton = "MoreGameButton";  // caption "MoreGameButtonLabel"
 inline constexpr const char* kResetButton = "ResetButton";        // asks through a Dialog
+inline constexpr const char* kResetNotice = "ResetNotice";        // says the wipe is done, briefly
 
 // Play scene: controllers.
 inline constexpr const char* kGameManager = "GameManager";

@@ -1,5 +1,8 @@
 #include "game/scenes/ui_kit.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "game/visuals/auto_ui_size.h"
 #include "game/visuals/bg.h"
 
@@ -31,6 +34,28 @@ Text& Label(Engine& e, const std::string& name, Transform& parent, Vec2 pos, Vec
     return t;
 }
 
+namespace {
+
+// WCAG relative luminance.
+double Luminance(Color c) {
+    auto lin = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+
+double Contrast(Color a, Color b) {
+    double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+Color OnColor(Color face) {
+    return Contrast(palette::kWhite, face) >= Contrast(palette::kInk, face) ? palette::kWhite
+                                                                            : palette::kInk;
+}
+
 Button& MakeButton(Engine& e, const std::string& name, Transform& parent, Vec2 pos, Vec2 size,
                    Color color, const std::string& caption, std::function<void()> onClick,
                    int fontSize) {
@@ -38,7 +63,7 @@ Button& MakeButton(Engine& e, const std::string& name, Transform& parent, Vec2 p
     Button& b = img.gameObject().AddComponent<Button>();
     if (onClick) b.AddListener(std::move(onClick));
     if (!caption.empty())
-        Label(e, name + "Label", img.transform(), {0, 0}, size, caption, fontSize, palette::kWhite,
+        Label(e, name + "Label", img.transform(), {0, 0}, size, caption, fontSize, OnColor(color),
               true);
     return b;
 }

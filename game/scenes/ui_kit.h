@@ -19,10 +19,12 @@ inline constexpr Color kNight = Color::Rgb255(22, 28, 46);       // opaque cover
 inline constexpr Color kBarBack = Color::Rgb255(0, 0, 0, 70);
 inline constexpr Color kStrip = Color::Rgb255(10, 14, 26, 110);  // HUD rows
 inline constexpr Color kTeal = Color::Rgb255(38, 194, 166);
-inline constexpr Color kBlue = Color::Rgb255(66, 133, 244);
+// Button faces: each takes white text (blue, red, purple) or ink (teal, orange, grey, gold) at a
+// WCAG contrast of 4.5 or more; OnColor picks which.
+inline constexpr Color kBlue = Color::Rgb255(45, 108, 223);
 inline constexpr Color kOrange = Color::Rgb255(255, 159, 28);
-inline constexpr Color kRed = Color::Rgb255(235, 77, 75);
-inline constexpr Color kPurple = Color::Rgb255(142, 99, 230);
+inline constexpr Color kRed = Color::Rgb255(214, 58, 56);
+inline constexpr Color kPurple = Color::Rgb255(128, 84, 214);
 inline constexpr Color kGold = Color::Rgb255(255, 200, 40);
 inline constexpr Color kGrey = Color::Rgb255(150, 156, 172);
 inline constexpr Color kWhite = Color::White();
@@ -36,7 +38,10 @@ Image& Box(Engine& e, const std::string& name, Transform& parent, Vec2 pos, Vec2
 Text& Label(Engine& e, const std::string& name, Transform& parent, Vec2 pos, Vec2 size,
             const std::string& text, int fontSize, Color color = palette::kWhite, bool bold = false,
             TextAlign align = TextAlign::Center);
-// A rounded button with an optional caption; the caption object is "<name>Label".
+// The text colour that reads best on a face of this colour: white or ink.
+Color OnColor(Color face);
+// A rounded button with an optional caption (in the colour that reads on it); the caption object
+// is "<name>Label".
 Button& MakeButton(Engine& e, const std::string& name, Transform& parent, Vec2 pos, Vec2 size,
                    Color color, const std::string& caption, std::function<void()> onClick,
                    int fontSize = 40);

@@ -8,7 +8,13 @@
 #include <filesystem>
 #include <string>
 
+#include "app/app.h"
+#include "app/input_router.h"
 #include "app/pixmap.h"
+#include "game/board/onet_item.h"
+#include "game/desktop/desktop_platform.h"
+#include "game/rules/game_manager.h"
+#include "game/scenes/scene_names.h"
 
 namespace frontend::testing {
 
@@ -80,5 +86,43 @@ inline double MaskDifference(const Pixmap& a, const Pixmap& b) {
         if ((Alpha(a.pixels[i]) > 127) != (Alpha(b.pixels[i]) > 127)) ++differ;
     return static_cast<double>(differ) / static_cast<double>(a.pixels.size());
 }
+
+// A tile of the board (what the arrows move over).
+inline bool IsTile(const engine::GameObject* go) {
+    return go && go->GetComponent<game::OnetItem>();
+}
+
+inline Options Headless(game::GameMode mode, uint64_t seed, const ScratchDir& dir) {
+    Options o;
+    o.headless = true;
+    o.mode = mode;
+    o.seed = seed;
+    o.dataDir = dir.path().string();
+    o.frames = 3000;  // a safety net: every test ends long before
+    return o;
+}
+
+// Plays the opening of a level as a person would, through taps: agrees to the privacy notice,
+// waits for the board to deal, presses play. True once play has started.
+class Opening {
+public:
+    bool Advance(engine::Engine& e, InputRouter& input, const Letterbox& box) {
+        if (started_) return true;
+        if (auto* p = game::desktop::InstalledDesktopPlatform(); p && p->privacyShowing()) {
+            input.TapWorld(e, box, InputRouter::WorldCentre(p->privacyAgreeButton()->gameObject()));
+            return false;
+        }
+        game::GameManager* gm = game::GameManager::Instance;
+        if (!gm) return false;
+        if (gm->State == game::GameState::Playing) return started_ = ++playingFrames_ > 15;
+        if (engine::GameObject* play = InputRouter::FindTappable(e, game::names::kPlayButton))
+            input.TapWorld(e, box, InputRouter::WorldCentre(*play));
+        return false;
+    }
+
+private:
+    int playingFrames_ = 0;  // lets the start panel's closing finish
+    bool started_ = false;
+};
 
 }  // namespace frontend::testing

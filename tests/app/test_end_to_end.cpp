@@ -30,40 +30,9 @@ using engine::Engine;
 using engine::Vec2;
 using testing::Blue;
 using testing::Green;
+using testing::Headless;
+using testing::Opening;
 using testing::Red;
-
-Options Headless(game::GameMode mode, uint64_t seed, const testing::ScratchDir& dir) {
-    Options o;
-    o.headless = true;
-    o.mode = mode;
-    o.seed = seed;
-    o.dataDir = dir.path().string();
-    o.frames = 3000;  // a safety net: every test ends long before
-    return o;
-}
-
-// Plays the opening of a level as a person would, through taps: agrees to the privacy notice,
-// waits for the board to deal, presses play. True once play has started.
-class Opening {
-public:
-    bool Advance(Engine& e, InputRouter& input, const Letterbox& box) {
-        if (started_) return true;
-        if (auto* p = game::desktop::InstalledDesktopPlatform(); p && p->privacyShowing()) {
-            input.TapWorld(e, box, InputRouter::WorldCentre(p->privacyAgreeButton()->gameObject()));
-            return false;
-        }
-        game::GameManager* gm = game::GameManager::Instance;
-        if (!gm) return false;
-        if (gm->State == game::GameState::Playing) return started_ = ++playingFrames_ > 15;
-        if (engine::GameObject* play = InputRouter::FindTappable(e, game::names::kPlayButton))
-            input.TapWorld(e, box, InputRouter::WorldCentre(*play));
-        return false;
-    }
-
-private:
-    int playingFrames_ = 0;  // lets the start panel's closing finish
-    bool started_ = false;
-};
 
 Pixmap LoadPng(const std::string& path) {
     SDL_Surface* s = IMG_Load(path.c_str());
@@ -212,11 +181,9 @@ TEST(EndToEnd, KeysHintSwapPauseAndResumeThroughThePanels) {
                     // Paused: the hint key reaches the covered button no more.
                     EXPECT_FALSE(input.Press(e, box, InputRouter::Key::Hint));
                     EXPECT_EQ(gm->HintLeft, hints - 1);
-                    // The pause shows an advert over the panel: the key closes that first.
+                    // No advert stands between the player and the pause panel.
+                    EXPECT_FALSE(game::desktop::InstalledDesktopPlatform()->interstitialShowing());
                     EXPECT_TRUE(input.Press(e, box, InputRouter::Key::Escape));
-                    if (gm->State == game::GameState::Pause) {
-                        EXPECT_TRUE(input.Press(e, box, InputRouter::Key::Escape));
-                    }
                     return true;
                 case 6:
                     resumed = e.timeScale() == 1 && !menu->GUI_Pause->activeInHierarchy() &&
@@ -243,6 +210,31 @@ TEST(EndToEnd, TheBuiltInPlayerStartsFromTheHomeScreen) {
     ASSERT_EQ(r.levels.size(), 1u);
     EXPECT_EQ(r.levels[0].level, 1);
     EXPECT_FALSE(r.levels[0].mode.empty());
+}
+
+TEST(EndToEnd, NoInterstitialCoversAWonLevelInTheFirstMinutesOfARun) {
+    testing::ScratchDir dir;
+    Options o = Headless(game::GameMode::ClassicEasy, 21, dir);
+    o.autoplay = true;
+    o.levels = 1;
+    o.frames = 30 * 170;  // within the first three minutes
+    int coveredFrames = 0, requests = 0;
+    bool successShown = false;
+    RunResult r = frontend::Run(o, [&](Engine&, InputRouter&, const Letterbox&) {
+        auto* platform = game::desktop::InstalledDesktopPlatform();
+        coveredFrames += platform->interstitialShowing();
+        requests = platform->CallCount("showInsertAd");
+        if (game::MenuManager* menu = game::MenuManager::Instance)
+            successShown = successShown || menu->GUI_Success->activeInHierarchy();
+        return true;
+    });
+    ASSERT_EQ(r.exitCode, 0);
+    ASSERT_EQ(r.levels.size(), 1u);
+    EXPECT_EQ(r.levels[0].outcome, "won");
+    EXPECT_TRUE(successShown);
+    // The game asked; the advert service held it back.
+    EXPECT_GE(requests, 1);
+    EXPECT_EQ(coveredFrames, 0);
 }
 
 TEST(EndToEnd, TheSameSeedGivesTheSamePicture) {

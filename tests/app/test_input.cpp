@@ -4,6 +4,7 @@
 #include "app/sprite_painter.h"
 #include "engine/platform/dialog.h"
 #include "engine/ui/ui.h"
+#include "game/desktop/desktop_platform.h"
 
 namespace frontend {
 namespace {
@@ -132,6 +133,27 @@ TEST_F(InputTest, EscapeClosesAnOpenDialogFirst) {
     EXPECT_FALSE(pressed);
     // Nothing else to close and no game running: the key does nothing.
     EXPECT_FALSE(input_.Press(engine_, box_, Key::Escape));
+}
+
+TEST_F(InputTest, TheBannerTakesWhatLiesUnderItOutOfReach) {
+    engine_.Build([&] {
+        auto& go = engine_.CreateUiObject("UnderBanner", &Obj("Canvas").transform(), {150, 80});
+        go.transform().SetLocalPosition({0, -485, 0});
+        go.AddComponent<engine::Image>();
+        go.AddComponent<engine::Button>();
+    });
+    auto& platform = game::desktop::InstallDesktopPlatform(engine_);
+    engine_.Step(1.0 / 30);
+    EXPECT_TRUE(InputRouter::FindTappable(engine_, "UnderBanner"));
+    platform.CallStatic("showBannerAd", {});
+    engine_.Step(1.0 / 30);
+    ASSERT_TRUE(platform.bannerShowing());
+    EXPECT_FALSE(InputRouter::FindTappable(engine_, "UnderBanner"));
+    for (int k = 0; k < 8; ++k) {
+        input_.Press(engine_, box_, Key::Next);
+        EXPECT_NE(input_.focus()->name, "UnderBanner");
+    }
+    game::desktop::UninstallDesktopPlatform();
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ TEST(Options, DefaultsOpenAWindowAndTheStartUpScene) {
     EXPECT_FALSE(o.autoplay);
     EXPECT_FALSE(o.frames);
     EXPECT_FALSE(o.levels);
+    EXPECT_FALSE(o.verbose);
     EXPECT_EQ(o.channel, "desktop");
     EXPECT_EQ(o.ads, AdTiming::normal);
     EXPECT_EQ(o.width, 1280);
@@ -29,7 +30,7 @@ TEST(Options, EveryOptionIsTakenIn) {
         "--seed",   "42",           "--data-dir", "/tmp/x",        "--channel",  "appstore",
         "--ads",    "instant",      "--mode",     "TimeChallenge", "--headless", "--frames",
         "90",       "--screenshot", "s.png",      "--autoplay",    "--levels",   "3",
-        "--report", "r.json",       "--size",     "1600x900"});
+        "--report", "r.json",       "--size",     "1600x900",      "--verbose"});
     ASSERT_FALSE(p.exitCode) << p.message;
     const Options& o = p.options;
     EXPECT_EQ(o.seed, 42u);
@@ -45,6 +46,7 @@ TEST(Options, EveryOptionIsTakenIn) {
     EXPECT_EQ(o.report, "r.json");
     EXPECT_EQ(o.width, 1600);
     EXPECT_EQ(o.height, 900);
+    EXPECT_TRUE(o.verbose);
 }
 
 TEST(Options, EveryModeNameAndAdTiming) {

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/platform/dialog.h"
 #include "engine/render/draw_list.h"
 #include "game/rules/ui_stars_manager.h"
 #include "scene_fixture.h"
@@ -73,6 +74,24 @@ TEST_F(ScenarioTest, FromStartUpToALevelWonAndTheNextLevel) {
     EXPECT_EQ(TextOf(Find(names::kHintCount)), std::to_string(hints));
     EXPECT_EQ(TextOf(Find(names::kSwapCount)), std::to_string(swaps));
     EXPECT_NE(OrvaneSdkManager::instance, nullptr);  // the bridge survived every load
+}
+
+TEST_F(ScenarioTest, TheResetAsksFirstThenWipesAndSaysItIsDone) {
+    GlobalValue::Coins(77);
+    OpenHome();
+    Press(Find(names::kResetButton));
+    ASSERT_TRUE(Dialog::IsOpen());
+    EXPECT_FALSE(Shown(names::kResetNotice));
+    EXPECT_EQ(GlobalValue::Coins(), 77);  // nothing wiped before the answer
+    ASSERT_TRUE(Dialog::Press("Reset"));
+    engine.Step(kDt);
+    EXPECT_EQ(GlobalValue::Coins(), GlobalValue::kDefaultCoins);
+    ASSERT_TRUE(Shown(names::kResetNotice));
+    EXPECT_EQ(TextOf(FindIn(names::kResetNotice, "Text")),
+              "Progress reset: every mode starts again at level 1.");
+    // A moment later it has gone by itself.
+    ASSERT_TRUE(StepUntil([&] { return !Shown(names::kResetNotice); }, 4.0));
+    EXPECT_TRUE(Shown(names::kHomeUI));
 }
 
 TEST_F(ScenarioTest, ALevelLostOnTimeShowsTheOutOfTimePanelAndRestartsTheSameLevel) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/platform/dialog.h"
 #include "game/desktop/desktop_platform.h"
 #include "game/services/reward_ads.h"
 #include "services_fixture.h"
@@ -58,9 +59,9 @@ TEST_F(DesktopPlatformTest, NormalVideoCountsDownInUnscaledTimeAndRewardsOnce) {
     offer->ShowRewardVideo();
     ASSERT_TRUE(platform.videoShowing());
     ASSERT_NE(platform.videoCountdownText(), nullptr);
-    EXPECT_EQ(platform.videoCountdownText()->text, "广告剩余 5 秒");
+    EXPECT_EQ(platform.videoCountdownText()->text, "The video ends in 5 s");
     engine.Run(4.5);
-    EXPECT_EQ(platform.videoCountdownText()->text, "广告剩余 1 秒");
+    EXPECT_EQ(platform.videoCountdownText()->text, "The video ends in 1 s");
     EXPECT_EQ(gm.SwapLeft, 0);
     engine.Run(1);
     EXPECT_TRUE(platform.videoCompleted());
@@ -135,7 +136,7 @@ TEST_F(DesktopPlatformTest, ALaterStartShowsTheSplashNotice) {
 }
 
 TEST_F(DesktopPlatformTest, BannersInterstitialsAndQueriesAnswerAsSet) {
-    DesktopPlatform& platform = Install(AdTiming::normal);
+    DesktopPlatform& platform = Install(AdTiming::instant);
     OrvaneSdkManager& sdk = MakeBridge();
     engine.Step(kFrame);
     EXPECT_EQ(sdk.getChannel(), "desktop");
@@ -170,6 +171,62 @@ TEST_F(DesktopPlatformTest, BannersInterstitialsAndQueriesAnswerAsSet) {
     EXPECT_EQ(platform.CallCount("getChannel"), 2);
 }
 
+// A request at `at` unscaled seconds after installation, with the game at `timeScale`.
+struct InterstitialRequest {
+    double at;
+    float timeScale;
+    bool shown;
+};
+
+void PrintTo(const InterstitialRequest& r, std::ostream* os) {
+    *os << "{" << r.at << " s, time scale " << r.timeScale << (r.shown ? ", shown}" : ", held}");
+}
+
+class InterstitialCapping
+    : public DesktopPlatformTest,
+      public ::testing::WithParamInterface<std::pair<AdTiming, std::vector<InterstitialRequest>>> {
+};
+
+TEST_P(InterstitialCapping, ShowsWhatAnAdvertServiceWouldShow) {
+    const auto& [timing, requests] = GetParam();
+    DesktopPlatform& platform = Install(timing);
+    OrvaneSdkManager& sdk = MakeBridge();
+    for (const InterstitialRequest& r : requests) {
+        engine.SetTimeScale(1);
+        engine.Run(r.at - engine.unscaledTime());
+        engine.SetTimeScale(r.timeScale);
+        states.clear();
+        sdk.showInsertAd("", [this](adFinishState s) { states.push_back(static_cast<int>(s)); });
+        EXPECT_EQ(platform.interstitialShowing(), r.shown) << "at " << r.at;
+        engine.Step(kFrame);
+        // Held back, the request fails as an unfilled one does; shown, it opens.
+        const std::vector<int> expected = r.shown ? std::vector<int>{5, 4} : std::vector<int>{1};
+        EXPECT_EQ(states, expected) << "at " << r.at;
+        platform.CloseInterstitial();
+    }
+    EXPECT_EQ(platform.CallCount("showInsertAd"), static_cast<int>(requests.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Timings, InterstitialCapping,
+    ::testing::Values(
+        // None in the first three minutes, then at most one per three minutes, never paused.
+        std::pair{AdTiming::normal, std::vector<InterstitialRequest>{{1, 1, false},
+                                                                     {60, 0, false},
+                                                                     {179, 1, false},
+                                                                     {181, 1, true},
+                                                                     {200, 1, false},
+                                                                     {355, 1, false},
+                                                                     {362, 0, false},
+                                                                     {363, 1, true}}},
+        std::pair{AdTiming::never, std::vector<InterstitialRequest>{{2, 1, false}, {190, 1, true}}},
+        // Tests see every one.
+        std::pair{AdTiming::instant,
+                  std::vector<InterstitialRequest>{{1, 1, true}, {2, 1, true}, {3, 0, true}}}),
+    [](const auto& info) {
+        return std::string(info.index == 0 ? "Normal" : info.index == 1 ? "Never" : "Instant");
+    });
+
 TEST_F(DesktopPlatformTest, OverlaysSurviveSceneLoads) {
     DesktopPlatform& platform = Install(AdTiming::never);
     engine.RegisterScene("a", [](Engine& e) { e.CreateObject("A"); });
@@ -183,6 +240,79 @@ TEST_F(DesktopPlatformTest, OverlaysSurviveSceneLoads) {
     EXPECT_TRUE(Tap(platform.videoCloseButton()));
     engine.Run(0.2);
     EXPECT_EQ(states, (std::vector<int>{5, 4, 8, 3}));
+}
+
+// Code points from the CJK radicals on (ideographs, kana, full-width punctuation).
+bool HasCjk(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        auto b = static_cast<unsigned char>(s[i]);
+        size_t len = b < 0x80 ? 1 : b < 0xe0 ? 2 : b < 0xf0 ? 3 : 4;
+        uint32_t cp = len == 1 ? b : b & (0xff >> (len + 1));
+        for (size_t k = 1; k < len && i + k < s.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
+        if (cp >= 0x2e80) return true;
+        i += len;
+    }
+    return false;
+}
+
+void TextsUnder(const GameObject& go, std::vector<std::string>& out) {
+    if (const Text* t = go.GetComponent<Text>()) out.push_back(t->text);
+    const Transform& tr = go.transform();
+    for (int i = 0; i < tr.ChildCount(); ++i)
+        TextsUnder(tr.GetChild(i).gameObject(), out);
+}
+
+TEST_F(DesktopPlatformTest, EveryTextOfTheStandInIsEnglish) {
+    DesktopPlatform& platform = Install(AdTiming::normal);
+    OrvaneSdkManager& sdk = MakeBridge();
+    engine.Step(kFrame);
+    std::vector<std::string> texts;
+    sdk.showRewardAd("", nullptr);
+    texts.push_back(platform.videoCountdownText()->text);
+    engine.Run(6);
+    texts.push_back(platform.videoCountdownText()->text);
+    platform.CloseVideo();
+    platform.settings().adTiming = AdTiming::never;
+    sdk.showRewardAd("", nullptr);
+    texts.push_back(platform.videoCountdownText()->text);
+    platform.CloseVideo();
+    // Every caption of every overlay, shown or not.
+    TextsUnder(*engine.Find(DesktopPlatform::kCanvasName), texts);
+    for (auto call : {&OrvaneSdkManager::showSplashAd, &OrvaneSdkManager::showFloat,
+                      &OrvaneSdkManager::showRate, &OrvaneSdkManager::showMoreGame}) {
+        (sdk.*call)();
+        texts.push_back(platform.notice().value_or(""));
+    }
+    platform.settings().adTiming = AdTiming::fail;
+    sdk.showRewardAd("", nullptr);
+    texts.push_back(platform.notice().value_or(""));
+    sdk.showExit();
+    texts.push_back(Dialog::Message());
+    ASSERT_GE(texts.size(), 20u);
+    for (const std::string& t : texts)
+        EXPECT_FALSE(HasCjk(t)) << t;
+}
+
+TEST_F(DesktopPlatformTest, TheDocumentsTheConsentNamesOpenToBeRead) {
+    DesktopPlatform& platform = Install(AdTiming::normal);
+    OrvaneSdkManager& sdk = MakeBridge();
+    engine.Step(kFrame);
+    sdk.showPrivacyPolicy();
+    ASSERT_TRUE(platform.privacyShowing());
+    for (Button* link : {platform.privacyPolicyLink(), platform.userAgreementLink()}) {
+        EXPECT_TRUE(Tap(link));
+        engine.Step(kFrame);
+        ASSERT_TRUE(Dialog::IsOpen());
+        const std::string text = Dialog::Message();
+        EXPECT_NE(text.find("on this computer"), std::string::npos) << text;
+        EXPECT_NE(text.find("sends nothing anywhere"), std::string::npos) << text;
+        // Read, it closes back to the question, which still waits for its answer.
+        EXPECT_TRUE(Dialog::Back());
+        engine.Step(kFrame);
+        EXPECT_TRUE(platform.privacyShowing());
+    }
+    EXPECT_FALSE(PlayerPrefs::HasKey("agreePrivacyPolicy"));
 }
 
 TEST_F(DesktopPlatformTest, ParsesAdTimingNames) {

@@ -192,8 +192,11 @@ void OnetItem::ShowUp() {
     if (anim_) anim_->SetTrigger("showup");
 }
 
+// Triggers wait unordered until the animator's next step; of a pending reset and hint the one
+// asked for last must win (a hint resets every tile and then marks its pair in one go).
 void OnetItem::ResetAnim() {
     if (!anim_) return;
+    anim_->ResetTrigger("hint");
     anim_->SetTrigger("reset");
     anim_->SetBool("ispicked", false);
 }
@@ -211,7 +214,13 @@ void OnetItem::UnPicked() {
 }
 
 void OnetItem::SetHint() {
-    if (anim_) anim_->SetTrigger("hint");
+    if (!anim_) return;
+    anim_->ResetTrigger("reset");
+    anim_->SetTrigger("hint");
+}
+
+void OnetItem::ShowWrong() {
+    if (anim_) anim_->SetTrigger("wrong");
 }
 
 void OnetItem::DisableAnimator() {
@@ -265,6 +274,7 @@ void OnetItem::Pick() {
     }
     if (start == this) {
         UnPicked();
+        ShowWrong();
         board->startItem = nullptr;
         if (gm) {
             gm->Combo = 0;
@@ -279,6 +289,8 @@ void OnetItem::Pick() {
         if (gm) gm->Combo = 0;
         start->UnPicked();
         UnPicked();
+        start->ShowWrong();
+        ShowWrong();
         if (gm) gm->WrongLink();
         PlaySfx(&SoundManager::wrong);
     }
@@ -487,6 +499,8 @@ void OnetItem::CheckCollide() {
     if (gm) gm->Combo = 0;
     start->UnPicked();
     UnPicked();
+    start->ShowWrong();
+    ShowWrong();
     if (gm) gm->WrongLink();
     PlaySfx(&SoundManager::wrong);
 }

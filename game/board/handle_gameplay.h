@@ -97,6 +97,7 @@ public:
         int finishInit = 0;  // MenuManager::FinishInit()
         int success = 0;     // GameManager::Success()
         int cantLink = 0;    // GameManager::CantLink()
+        int unwinnable = 0;  // GameManager::NoMovesLeft(): no two tiles left share a picture
         int removals = 0;    // tiles taken off (RemoveOnet calls)
     };
     const Reports& reports() const { return reports_; }

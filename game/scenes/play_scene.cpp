@@ -324,7 +324,9 @@ void BuildPanels(Engine& e, MenuManager& menu) {
     }
     {  // Lost: no link and no swap, or a wrong pair in the no-mistake mode.
         Modal m = MakeModal(e, names::kOutOfSwapPanel, root, {820, 520}, "Level failed");
-        Body(e, *m.card, 60, "No moves left.\nTry the level again?");
+        menu.outOfSwapReason = &Label(e, "Reason", *m.card, {0, 85}, {680, 60},
+                                      MenuManager::kNoMovesLeft, 36, palette::kInk);
+        Label(e, "Body", *m.card, {0, 35}, {680, 60}, "Try the level again?", 36, palette::kInk);
         LeaveButtons(e, *m.card, -150, menu);
         menu.GUI_OutOfSwap = m.root;
     }

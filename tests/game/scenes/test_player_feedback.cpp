@@ -182,5 +182,21 @@ TEST_F(PlayerFeedbackTest, ALoneLockedTileEndsTheLevelAtOnceWithoutASwap) {
     EXPECT_TRUE(locked->isLocked());
 }
 
+TEST_F(PlayerFeedbackTest, TheArcadePickerNamesEachModeAsItsStartPanelDoes) {
+    for (const char* mode :
+         {names::kModeNoMistake, names::kModeExplosion, names::kModeTimeChallenge}) {
+        SCOPED_TRACE(mode);
+        OpenHome();
+        Press(Find(names::kArcadeButton));
+        engine.Step(kDt);
+        const std::string caption = TextOf(Find(std::string(mode) + "Label"));
+        Press(Find(mode));
+        ASSERT_TRUE(StepUntil([&] { return InScene(kPlaySceneName); }, 3.0));
+        ASSERT_TRUE(StepUntil([&] { return Shown(names::kStartPanel); }, 15.0));
+        engine.Step(kDt);
+        EXPECT_EQ(caption, TextOf(FindIn(names::kStartPanel, "StartModeText")));
+    }
+}
+
 }  // namespace
 }  // namespace scenes_test

@@ -243,11 +243,17 @@ GameObject& Offer(Engine& e, Transform& root, const char* name, const std::strin
                sprites::kIconVideo, Call(&ads, &RewardAds::ShowRewardVideo));
     CardButton(e, names::kBuyButton, card, {180, -130}, {320, 110}, palette::kOrange, "5 coins",
                sprites::kCoin, Call(&ads, &RewardAds::bugItem));
+    // Also run for a late reward event, after the offer has gone: only an open offer closes.
+    auto close = [panel = Ref<GameObject>(m.root)] {
+        GameObject* p = panel.Get();
+        if (!p || !p->activeSelf()) return;
+        p->SetActive(false);
+        if (GameManager::Instance) GameManager::Instance->UnPause();
+    };
     CardButton(e, names::kCloseButton, card, {360, 230}, {80, 80}, palette::kRed, "",
-               sprites::kIconClose, [panel = Ref<GameObject>(m.root)] {
-                   if (GameObject* p = panel.Get()) p->SetActive(false);
-                   if (GameManager::Instance) GameManager::Instance->UnPause();
-               });
+               sprites::kIconClose, close);
+    // One bonus per visit: an offer left open after it paid out only invites a second purchase.
+    ads.onGranted = close;
     return *m.root;
 }
 

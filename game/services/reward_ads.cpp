@@ -56,7 +56,7 @@ void RewardAds::Grant(bool afterVideo) {
             }
             SoundManager::PlaySfx(soundReward);
             if (afterVideo) GlobalValue::isWatchVideoAds(true);
-            return;
+            break;
         case 3:
             if (GUI_UI* hud = GUI_UI::instance) {
                 hud->AddTimer(kTimeBonus);
@@ -65,10 +65,12 @@ void RewardAds::Grant(bool afterVideo) {
                 return;
             }
             SoundManager::PlaySfx(soundReward);
-            return;
+            break;
         default:
             Log::Error("reward offer of unknown type " + std::to_string(type) + " grants nothing");
+            return;
     }
+    if (onGranted) onGranted();
 }
 
 void RewardAds::bugItem() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "game/common/types.h"
 #include "game/screens/coin_manage.h"
 #include "game/services/orvane_sdk_manager.h"
@@ -22,6 +24,8 @@ public:
     int HintReward = 1;
     ClipPtr soundReward;
     Ref<CoinManage> coinManage;
+    // Run after every bonus granted, bought or watched for; the scene closes its offer here.
+    std::function<void()> onGranted;
 
     void ShowRewardVideo();
     void bugItem();

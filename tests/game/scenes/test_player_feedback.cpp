@@ -198,5 +198,47 @@ TEST_F(PlayerFeedbackTest, TheArcadePickerNamesEachModeAsItsStartPanelDoes) {
     }
 }
 
+TEST_F(PlayerFeedbackTest, AnOfferClosesOnceItHasPaidOutAndPlayGoesOn) {
+    struct Case {
+        const char* what;
+        const char* button;  // on the HUD, with none of its stock left
+        const char* offer;
+        bool video;  // paid with a video rather than coins
+    };
+    for (Case c : {Case{"swaps for coins", names::kSwapButton, names::kSwapOfferPanel, false},
+                   Case{"a hint for coins", names::kHintButton, names::kHintOfferPanel, false},
+                   Case{"a hint for a video", names::kHintButton, names::kHintOfferPanel, true}}) {
+        SCOPED_TRACE(c.what);
+        GameManager* gm = GameManager::Instance;
+        if (!gm) gm = Start(names::kClassicButton, names::kModeClassicEasy);
+        gm->SwapLeft = gm->HintLeft = 0;
+        GlobalValue::Coins(20);
+        Press(Find(c.button));
+        engine.Step(kDt);
+        ASSERT_TRUE(Shown(c.offer));
+        ASSERT_FALSE(gm->isPlaying);
+        if (c.video) {
+            Press(FindIn(c.offer, names::kWatchVideoButton));
+            engine.SendMessage(OrvaneSdkManager::kObjectName, "onAdCallBack", "0#6");
+        } else {
+            Press(FindIn(c.offer, names::kBuyButton));
+        }
+        engine.Step(kDt);
+        EXPECT_EQ(gm->SwapLeft + gm->HintLeft, c.button == names::kSwapButton ? 3 : 1);
+        EXPECT_FALSE(Shown(c.offer));
+        EXPECT_TRUE(gm->isPlaying);
+        EXPECT_EQ(gm->State, GameState::Playing);
+    }
+    // A second reward event for the same video finds the offer gone and leaves play alone.
+    GameManager* gm = GameManager::Instance;
+    Press(Find(names::kPauseButton));
+    engine.Step(kDt);
+    ASSERT_EQ(gm->State, GameState::Pause);
+    engine.SendMessage(OrvaneSdkManager::kObjectName, "onAdCallBack", "0#6");
+    engine.Step(kDt);
+    EXPECT_EQ(gm->State, GameState::Pause);
+    EXPECT_TRUE(Shown(names::kPausePanel));
+}
+
 }  // namespace
 }  // namespace scenes_test

@@ -45,7 +45,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     app.footer(
         "Play with the mouse (or touch), or the keys: arrows move the frame over the tiles and "
         "buttons, Enter or Space taps, Tab steps through the buttons, H hint, S swap, Esc pause "
-        "and resume (and close what is open), F11 fullscreen.");
+        "and resume (and close what is open), F3 frame time, F11 fullscreen.");
 
     uint64_t seed = 0;
     auto* seedOpt =

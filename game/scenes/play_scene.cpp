@@ -133,9 +133,9 @@ GUI_UI& BuildHud(Engine& e, MenuManager& menu) {
 
     hud.level = &Label(e, names::kLevelText, h, {-800, kTopRowY}, {280, 70}, "Level", 42,
                        palette::kWhite, true);
-    Label(e, "ScoreCaption", h, {-500, kTopRowY + 22}, {220, 30}, "SCORE", 22, palette::kGold);
+    Label(e, "ScoreCaption", h, {-500, kTopRowY + 22}, {220, 32}, "SCORE", 26, palette::kGold);
     hud.score = &Label(e, names::kScoreText, h, {-500, kTopRowY - 14}, {220, 46}, "0", 38);
-    Label(e, "BestCaption", h, {-270, kTopRowY + 22}, {220, 30}, "BEST", 22, palette::kGold);
+    Label(e, "BestCaption", h, {-270, kTopRowY + 22}, {220, 32}, "BEST", 26, palette::kGold);
     hud.bestScore = &Label(e, names::kBestScoreText, h, {-270, kTopRowY - 14}, {220, 46}, "0", 38);
     Icon(e, "TimerIcon", h, {-40, kTopRowY}, 52, sprites::kIconTime);
     hud.timerBar = &FillBar(e, names::kTimerBar, h, {260, kTopRowY}, {520, 28}, palette::kBarBack,
@@ -171,8 +171,9 @@ GUI_UI& BuildHud(Engine& e, MenuManager& menu) {
                             palette::kPurple, Call(&hud, &GUI_UI::Swap));
     CountButton(e, names::kTimeButton, "TimeCaption", h, 710, sprites::kIconTime, palette::kTeal,
                 Call(&hud, &GUI_UI::Timer), "+30");
-    Text& fps =
-        Label(e, names::kFpsText, h, {885, kBottomRowY - 28}, {150, 24}, "", 16, palette::kGrey);
+    // Above the bottom row's right end, clear of its buttons and of the board.
+    Text& fps = Label(e, names::kFpsText, h, {840, kBottomRowY + 70}, {220, 32}, "", 24,
+                      palette::kGrey, false, TextAlign::Right);
     fps.gameObject().AddComponent<FPSDisplay>();
 
     // The combo ring, beside the board.

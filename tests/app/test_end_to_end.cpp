@@ -10,6 +10,7 @@
 #include <set>
 
 #include "app/app.h"
+#include "app/game_session.h"
 #include "app/input_router.h"
 #include "app_test_support.h"
 #include "engine/core/log.h"
@@ -280,6 +281,51 @@ TEST(EndToEnd, WithoutADisplayTheGameSaysSoAndOpensNoWindow) {
         EXPECT_EQ(r.frames, 0u) << driver;
         EXPECT_TRUE(log.ContainsSubstring("--headless")) << driver;
     }
+}
+
+TEST(EndToEnd, NoTextIsBelowTwelvePixelsInTheSmallestWindow) {
+    testing::ScratchDir dir;
+    Options o = Headless(game::GameMode::ClassicEasy, 8, dir);
+    o.mode.reset();  // the start-up and home screens too
+    o.autoplay = true;
+    o.levels = 1;
+    o.frames = 30 * 60 * 5;
+    o.width = kMinimumWindowWidth;
+    o.height = kMinimumWindowHeight;
+    // Every text the scenes have built, shown or not: its size at rest, without animation.
+    float smallest = 1e9f;
+    std::string which;
+    RunResult r = frontend::Run(o, [&](Engine& e, InputRouter&, const Letterbox& box) {
+        for (const engine::Text* t : e.FindObjectsOfType<engine::Text>(true)) {
+            const float px = t->fontSize * t->transform().lossyScale().y * box.pixelsPerUnit();
+            if (px < smallest) {
+                smallest = px;
+                which = t->gameObject().name + " in " + e.activeScene().name;
+            }
+        }
+        return true;
+    });
+    ASSERT_EQ(r.exitCode, 0);
+    ASSERT_EQ(r.levels.size(), 1u);
+    EXPECT_GE(smallest, 12.0f) << which;
+}
+
+TEST(EndToEnd, TheFrameTimeReadoutIsOffUntilToggled) {
+    testing::ScratchDir dir;
+    GameSession session(Headless(game::GameMode::ClassicEasy, 3, dir));
+    ASSERT_TRUE(session.ok());
+    for (int frame = 0; frame < 90; ++frame)
+        ASSERT_TRUE(session.Frame());
+    auto readout = [&] {
+        for (const engine::DrawItem& d : session.DrawItems())
+            if (d.object && d.object->name == game::names::kFpsText) return d.text;
+        return std::string();
+    };
+    EXPECT_EQ(readout(), "");
+    session.ToggleFrameTime();
+    EXPECT_NE(readout().find(" fps)"), std::string::npos);
+    session.ToggleFrameTime();
+    EXPECT_EQ(readout(), "");
 }
 
 struct ModeCase {

@@ -22,6 +22,8 @@ protected:
     void Start() override { gameObject().engine().Destroy(gameObject(), seconds); }
 };
 
+constexpr float kHintLoop = 0.9f;  // seconds: one pulse of a hinted tile
+
 // Shows the tile's hint frame while its animator plays the hint look, and its red frame while
 // it plays the wrong-pair look, each with a glow pulse of its own; the animator's curves only
 // scale, turn and fade the tile as a whole.
@@ -34,14 +36,14 @@ public:
 protected:
     void LateUpdate() override {
         const std::string& state = anim && anim->enabled() ? anim->currentState() : kNone;
-        const float pulse = 0.5f + 0.5f * std::cos(anim ? anim->stateTime() * 2 * kPi / kPulse : 0);
+        const float pulse =
+            0.5f + 0.5f * std::cos(anim ? anim->stateTime() * 2 * kPi / kHintLoop : 0);
         Mark(hintFrame, state == "hint", 0.6f + 0.4f * pulse);
         Mark(wrongFrame, state == "wrong", 1);
     }
 
 private:
     static constexpr float kPi = 3.14159265f;
-    static constexpr float kPulse = 0.9f;  // seconds, the hint clip's loop
     inline static const std::string kNone;
     static void Mark(Image* frame, bool on, float alpha) {
         if (!frame) return;
@@ -109,7 +111,8 @@ std::shared_ptr<const AnimatorController> BuildTileController() {
               Curve(P::Alpha, {{0, 0}, {0.12f, 1}})}),
         Clip("idle", 1, true, {Curve(P::Scale, {{0, 1}})}),
         Clip("picked", 0.8f, true, {Curve(P::Scale, {{0, 1}, {0.4f, 1.08f}, {0.8f, 1}})}),
-        Clip("hint", 0.9f, true, {Curve(P::Scale, {{0, 1}, {0.45f, 1.1f}, {0.9f, 1}})}),
+        Clip("hint", kHintLoop, true,
+             {Curve(P::Scale, {{0, 1}, {kHintLoop / 2, 1.1f}, {kHintLoop, 1}})}),
         // A short shake: the tile was one of a rejected pair.
         Clip("wrong", 0.4f, false,
              {Curve(P::Rotation, {{0, 0},

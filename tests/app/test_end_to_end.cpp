@@ -8,6 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <vector>
 
 #include "app/app.h"
 #include "app/game_session.h"
@@ -393,40 +394,44 @@ INSTANTIATE_TEST_SUITE_P(Modes, AutoplayTest,
 
 // The built-in player through fifteen levels of a mode, with a few seeds: it may lose on time, but
 // never on a board that could no longer be finished (a locked tile left with no twin).
-class AutoplayRunTest : public ::testing::TestWithParam<game::GameMode> {};
+class AutoplayRunTest : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(AutoplayRunTest, FifteenLevelsEndOnlyInRealLosses) {
-    int won = 0, played = 0;
-    for (uint64_t seed : {1, 2, 11}) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        testing::ScratchDir dir;
-        Options o = Headless(GetParam(), seed, dir);
-        o.autoplay = true;
-        o.levels = 15;
-        o.frames = 30 * 60 * 60;  // a safety net of an hour of game time
-        o.report = dir / "report.json";
-        ASSERT_EQ(frontend::Run(o).exitCode, 0);
-        std::ifstream f(o.report);
-        const auto levels = nlohmann::json::parse(f).at("levels");
-        ASSERT_EQ(levels.size(), 15u);
-        for (const auto& l : levels) {
-            const std::string outcome = l.at("outcome");
-            EXPECT_TRUE(outcome == "won" || outcome == "lost-time") << l.dump();
-            EXPECT_EQ(l.at("stranded"), 0) << l.dump();
-            won += outcome == "won" ? 1 : 0;
-            ++played;
-        }
+    testing::ScratchDir dir;
+    Options o = Headless(GetParam().mode, GetParam().seed, dir);
+    o.autoplay = true;
+    o.levels = 15;
+    o.frames = 30 * 60 * 60;  // a safety net of an hour of game time
+    o.report = dir / "report.json";
+    ASSERT_EQ(frontend::Run(o).exitCode, 0);
+    std::ifstream f(o.report);
+    const auto levels = nlohmann::json::parse(f).at("levels");
+    ASSERT_EQ(levels.size(), 15u);
+    int won = 0;
+    for (const auto& l : levels) {
+        const std::string outcome = l.at("outcome");
+        EXPECT_TRUE(outcome == "won" || outcome == "lost-time") << l.dump();
+        EXPECT_EQ(l.at("stranded"), 0) << l.dump();
+        won += outcome == "won" ? 1 : 0;
     }
-    EXPECT_GE(won, played - 3) << "the built-in player should win nearly every level";
+    EXPECT_GE(won, 14) << "the built-in player should win nearly every level";
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, AutoplayRunTest,
-                         ::testing::Values(game::GameMode::ClassicEasy,
-                                           game::GameMode::ClassicMedium,
-                                           game::GameMode::ClassicHard, game::GameMode::NoMistake,
-                                           game::GameMode::Explosion,
-                                           game::GameMode::TimeChallenge),
-                         [](const auto& info) { return std::string(game::ToString(info.param)); });
+std::vector<ModeCase> EveryModeWithThreeSeeds() {
+    std::vector<ModeCase> cases;
+    for (game::GameMode mode :
+         {game::GameMode::ClassicEasy, game::GameMode::ClassicMedium, game::GameMode::ClassicHard,
+          game::GameMode::NoMistake, game::GameMode::Explosion, game::GameMode::TimeChallenge})
+        for (uint64_t seed : {1, 2, 11})
+            cases.push_back({mode, seed});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AutoplayRunTest, ::testing::ValuesIn(EveryModeWithThreeSeeds()),
+                         [](const auto& info) {
+                             return std::string(game::ToString(info.param.mode)) + "_seed" +
+                                    std::to_string(info.param.seed);
+                         });
 
 }  // namespace
 }  // namespace frontend

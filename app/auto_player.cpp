@@ -1,5 +1,8 @@
 #include "app/auto_player.h"
 
+#include <map>
+#include <vector>
+
 #include "app/input_router.h"
 #include "engine/platform/dialog.h"
 #include "game/board/handle_gameplay.h"
@@ -40,6 +43,43 @@ bool IsArcade(game::GameMode mode) {
 
 bool Shown(const GameObject* go) {
     return go && go->activeInHierarchy();
+}
+
+// A pair that the board can link now, and what linking it would do to its picture's locks.
+struct Candidate {
+    game::OnetItem* first = nullptr;
+    game::OnetItem* second = nullptr;
+    bool frees = false;    // opens a lock
+    bool strands = false;  // leaves a locked tile with no twin to open and remove it
+};
+
+// Every pair the hint search meets, one per tile (the first partner its search finds), in the
+// board's walk order. A locked tile leaves only on its second link, and only a tile of its own
+// picture can give it one: link the last two unlocked twins of a picture while one of its
+// tiles is still locked and that tile can never leave. Unlocking keeps the count of a
+// picture's unlocked tiles even, so only that case strands a tile.
+std::vector<Candidate> Candidates(game::HandleGameplay& board) {
+    std::map<int, int> unlocked, locked;
+    for (const game::OnetItem* tile : board.onetItems)
+        if (tile->enabled()) ++(tile->isLocked() ? locked : unlocked)[tile->ID];
+    std::vector<Candidate> out;
+    for (game::OnetItem* tile : board.onetItems) {
+        if (!tile->enabled() || !tile->CheckHint(false)) continue;
+        game::OnetItem* partner = tile->lastPartner();
+        Candidate c{tile, partner};
+        const int locks = (tile->isLocked() ? 1 : 0) + (partner->isLocked() ? 1 : 0);
+        // A bomb on a tile that leaves sweeps its picture away, locks and all.
+        const bool sweeps = (!tile->isLocked() && tile->isExplosion()) ||
+                            (!partner->isLocked() && partner->isExplosion());
+        int u = unlocked[tile->ID], l = locked[tile->ID];
+        if (locks == 0) u -= 2;
+        l -= locks;
+        if (locks == 2) u += 2;
+        c.frees = locks > 0;
+        c.strands = !sweeps && l == 1 && u == 0;
+        out.push_back(c);
+    }
+    return out;
 }
 
 }  // namespace
@@ -109,17 +149,29 @@ bool AutoPlayer::Play(engine::Engine& engine, const LevelTracker& tracker) {
         return TapObject(second->gameObject());
     }
     second_.Reset();
-    auto pair = board->FindLinkablePair();
+    const std::vector<Candidate> pairs = Candidates(*board);
     if (start) {
-        // A tile is still picked (a tap went astray): finish its pair if it is one of the pair
-        // found, else put it down, as a person would.
-        if (pair && pair->first == start) return TapObject(pair->second->gameObject());
-        if (pair && pair->second == start) return TapObject(pair->first->gameObject());
+        // A tile is still picked (a tap went astray): finish a pair it belongs to, else put it
+        // down, as a person would.
+        for (const Candidate& c : pairs) {
+            if (c.strands) continue;
+            if (c.first == start) return TapObject(c.second->gameObject());
+            if (c.second == start) return TapObject(c.first->gameObject());
+        }
         return TapObject(start->gameObject());
     }
-    if (!pair) return false;  // the board is about to reshuffle or report a dead end
-    second_ = pair->second;
-    return TapObject(pair->first->gameObject());
+    if (pairs.empty()) return false;  // the board is about to reshuffle or report a dead end
+    // Free a locked tile while its picture still has twins; keep the last twins of a locked
+    // tile's picture for it. When only such pairs link, reshuffle if a swap is left.
+    const Candidate* pick = nullptr;
+    for (const Candidate& c : pairs)
+        if (!c.strands && (!pick || (c.frees && !pick->frees))) pick = &c;
+    if (!pick) {
+        if (gm->SwapLeft >= 1 && TapNamed(engine, names::kSwapButton)) return true;
+        pick = &pairs.front();
+    }
+    second_ = pick->second;
+    return TapObject(pick->first->gameObject());
 }
 
 }  // namespace frontend

@@ -24,6 +24,7 @@
 #include "engine/prefs/player_prefs.h"
 #include "game/desktop/desktop_platform.h"
 #include "game/rules/global_value.h"
+#include "game/scenes/scene_names.h"
 #include "game/scenes/scenes.h"
 #include "game/services/audio_synth.h"
 #include "game/services/orvane_sdk_manager.h"
@@ -159,7 +160,7 @@ struct GameSession::Sdl {
             *error = NoDisplayMessage(SDL_GetError());
             return false;
         }
-        SDL_SetWindowMinimumSize(window, 480, 270);
+        SDL_SetWindowMinimumSize(window, kMinimumWindowWidth, kMinimumWindowHeight);
         renderer =
             SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!renderer) {
@@ -311,6 +312,8 @@ void GameSession::HandleEvents(double seconds) {
                     bool full =
                         (SDL_GetWindowFlags(sdl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
                     SDL_SetWindowFullscreen(sdl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                } else if (ev.key.keysym.sym == SDLK_F3 && !ev.key.repeat) {
+                    ToggleFrameTime();
                 } else if (auto key = KeyOf(ev.key)) {
                     input_->Press(*engine_, box_, *key);
                 }
@@ -323,10 +326,18 @@ void GameSession::HandleEvents(double seconds) {
         input_->Press(*engine_, box_, key);
 }
 
-void GameSession::Draw() {
+std::vector<engine::DrawItem> GameSession::DrawItems() const {
     auto items = engine::BuildDrawList(*engine_);
+    if (!frameTime_)
+        std::erase_if(items, [](const engine::DrawItem& d) {
+            return d.object && d.object->name == game::names::kFpsText;
+        });
     if (auto focus = input_->FocusFrame(*engine_)) items.push_back(*focus);
-    renderer_->Draw(items, box_);
+    return items;
+}
+
+void GameSession::Draw() {
+    renderer_->Draw(DrawItems(), box_);
 }
 
 bool GameSession::Frame(const FrameProbe& probe) {

@@ -3,10 +3,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/letterbox.h"
 #include "app/level_tracker.h"
 #include "app/options.h"
+#include "engine/render/draw_list.h"
 
 namespace engine {
 class Engine;
@@ -43,6 +45,11 @@ public:
     bool Frame(const FrameProbe& probe = {});
     // Draws the current frame into the output (without presenting it).
     void Draw();
+    // What Draw() draws: the scenes' draw list, less the frame-time readout unless it is
+    // switched on, and the keyboard's focus frame.
+    std::vector<engine::DrawItem> DrawItems() const;
+    // The frame-time readout of the play screen (F3): off at the start of every run.
+    void ToggleFrameTime() { frameTime_ = !frameTime_; }
     // Ends the run: takes in the last level, writes the report, saves the settings. Returns
     // the exit code.
     int Finish();
@@ -75,6 +82,7 @@ private:
     LevelTracker tracker_;
     Letterbox box_{1, 1};
     uint64_t frames_ = 0;
+    bool frameTime_ = false;
 };
 
 }  // namespace frontend

@@ -4,6 +4,11 @@
 
 namespace frontend {
 
+// The smallest window the game allows: half the reference canvas, so that the smallest text of
+// the scenes (24 canvas units) is still 12 pixels high.
+inline constexpr int kMinimumWindowWidth = 960;
+inline constexpr int kMinimumWindowHeight = 540;
+
 // The reference canvas (1920 x 1080 canvas units, 19.2 x 10.8 world units around the origin,
 // y up) scaled uniformly into an output of any pixel size, centred, with bars on the two sides
 // that are left over.

@@ -3,8 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <map>
 
 #include "engine/platform/files.h"
+#include "game/board/handle_gameplay.h"
+#include "game/board/onet_item.h"
 #include "game/rules/game_manager.h"
 #include "game/rules/global_value.h"
 #include "game/rules/ui_stars_manager.h"
@@ -15,6 +18,18 @@ namespace {
 
 bool Shown(const engine::GameObject* panel) {
     return panel && panel->activeInHierarchy();
+}
+
+int StrandedTiles() {
+    game::HandleGameplay* board = game::HandleGameplay::Instance;
+    if (!board) return 0;
+    std::map<int, int> perPicture;
+    for (const game::OnetItem* tile : board->onetItems)
+        if (tile->enabled()) ++perPicture[tile->ID];
+    int alone = 0;
+    for (const auto& [id, count] : perPicture)
+        alone += count == 1 ? 1 : 0;
+    return alone;
 }
 
 }  // namespace
@@ -47,6 +62,7 @@ void LevelTracker::Observe(const engine::Engine& engine) {
         r.mode = gm->GameMode;
         r.level = gm->CurrentLevel;
         r.outcome = outcome;
+        r.stranded = StrandedTiles();
         results_.push_back(r);
     }
     if (!open_) return;
@@ -81,7 +97,8 @@ std::string LevelTracker::ReportJson() const {
                                                 {"score", r.score},
                                                 {"stars", r.stars},
                                                 {"coins", r.coins},
-                                                {"seconds", std::round(r.seconds * 1000) / 1000}});
+                                                {"seconds", std::round(r.seconds * 1000) / 1000},
+                                                {"stranded", r.stranded}});
     return nlohmann::ordered_json{{"levels", levels}}.dump(2) + "\n";
 }
 

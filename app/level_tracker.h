@@ -16,6 +16,9 @@ struct LevelResult {
     int stars = 0;
     int coins = 0;  // as stored once the level was left
     double seconds = 0;
+    // Tiles left when the level ended whose picture no other tile left shows: a board that
+    // could no longer be finished, however it was lost.
+    int stranded = 0;
 };
 
 // Watches the play scene after every frame and notes each level that ends: won, lost on time,

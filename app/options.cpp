@@ -45,8 +45,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     app.footer(
         "Play with the mouse (or touch), the keys or a gamepad. Keys: arrows move the frame "
         "over the tiles, Tab steps through the buttons, Enter or Space taps, H hint, S swap, P "
-        "pause, Esc closes what is open (pauses a level, asks to quit on the home screen), F11 "
-        "fullscreen. Gamepad: D-pad or left stick moves, A taps, B closes or goes back, X hint, "
+        "pause, Esc closes what is open (pauses a level, asks to quit on the home screen), F3 "
+        "frame time, F11 fullscreen. Gamepad: D-pad or left stick moves, A taps, B closes or goes "
+        "back, X hint, "
         "Y swap, Start pauses, the shoulder buttons step through the buttons.");
 
     uint64_t seed = 0;

@@ -101,6 +101,19 @@ void PaintTilePicked(Canvas& cv) {
             {1, 0.66f, 0.12f, 1});
 }
 
+// A bright frame with a soft glow to both sides, white so that the image's tint colours it.
+void PaintTileMark(Canvas& cv) {
+    Box b(cv);
+    const float t = std::max(3.0f, b.m * 0.075f);
+    const float glow = std::max(4.0f, b.m * 0.09f);
+    const float r = CapRadius(0.18f, b.m, 18);
+    const float inset = glow + t / 2;  // the outer glow ends at the tile's edge
+    auto edge = RoundBox(b.c, b.w / 2 - inset, b.h / 2 - inset, std::max(0.0f, r - inset));
+    cv.Fill(Stroke(edge, t + 2 * glow), {1, 1, 1, 0.30f});
+    cv.Fill(Stroke(edge, t + glow), {1, 1, 1, 0.45f});
+    cv.Fill(Stroke(edge, t), kWhite);
+}
+
 void PaintPlaceholder(Canvas& cv) {
     Box b(cv);
     float inset = b.m * 0.06f;
@@ -384,6 +397,7 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
         stretch(sp::kRound.name, PaintRound);
         stretch(sp::kTile.name, PaintTile);
         stretch(sp::kTilePicked.name, PaintTilePicked);
+        stretch(sp::kTileMark.name, PaintTileMark);
         stretch(sp::kPlaceholder.name, PaintPlaceholder);
         stretch(sp::kPanel.name, PaintPanel);
         stretch(sp::kButton.name, PaintButton);

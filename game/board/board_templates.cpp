@@ -1,5 +1,7 @@
 #include "game/board/board_templates.h"
 
+#include <cmath>
+
 #include "game/board/draw_line_effect.h"
 #include "game/board/effect_lighning.h"
 #include "game/board/handle_gameplay.h"
@@ -18,6 +20,36 @@ public:
 
 protected:
     void Start() override { gameObject().engine().Destroy(gameObject(), seconds); }
+};
+
+constexpr float kHintLoop = 0.9f;  // seconds: one pulse of a hinted tile
+
+// Shows the tile's hint frame while its animator plays the hint look, and its red frame while
+// it plays the wrong-pair look, each with a glow pulse of its own; the animator's curves only
+// scale, turn and fade the tile as a whole.
+class TileMarks : public Behaviour {
+public:
+    Animator* anim = nullptr;
+    Image* hintFrame = nullptr;
+    Image* wrongFrame = nullptr;
+
+protected:
+    void LateUpdate() override {
+        const std::string& state = anim && anim->enabled() ? anim->currentState() : kNone;
+        const float pulse =
+            0.5f + 0.5f * std::cos(anim ? anim->stateTime() * 2 * kPi / kHintLoop : 0);
+        Mark(hintFrame, state == "hint", 0.6f + 0.4f * pulse);
+        Mark(wrongFrame, state == "wrong", 1);
+    }
+
+private:
+    static constexpr float kPi = 3.14159265f;
+    inline static const std::string kNone;
+    static void Mark(Image* frame, bool on, float alpha) {
+        if (!frame) return;
+        frame->gameObject().SetActive(on);
+        frame->color.a = alpha;
+    }
 };
 
 AnimCurve Curve(AnimProperty property, std::vector<Keyframe> keys) {
@@ -79,9 +111,18 @@ std::shared_ptr<const AnimatorController> BuildTileController() {
               Curve(P::Alpha, {{0, 0}, {0.12f, 1}})}),
         Clip("idle", 1, true, {Curve(P::Scale, {{0, 1}})}),
         Clip("picked", 0.8f, true, {Curve(P::Scale, {{0, 1}, {0.4f, 1.08f}, {0.8f, 1}})}),
-        Clip("hint", 1, true,
-             {Curve(P::Scale, {{0, 1}, {0.5f, 1.1f}, {1, 1}}),
-              Curve(P::Alpha, {{0, 1}, {0.5f, 0.8f}, {1, 1}})}),
+        Clip("hint", kHintLoop, true,
+             {Curve(P::Scale, {{0, 1}, {kHintLoop / 2, 1.1f}, {kHintLoop, 1}})}),
+        // A short shake: the tile was one of a rejected pair.
+        Clip("wrong", 0.4f, false,
+             {Curve(P::Rotation, {{0, 0},
+                                  {0.05f, -10},
+                                  {0.1f, 10},
+                                  {0.15f, -8},
+                                  {0.2f, 8},
+                                  {0.27f, -4},
+                                  {0.34f, 4},
+                                  {0.4f, 0}})}),
         Clip("swap", 0.35f, false,
              {Curve(P::Rotation, {{0, 0}, {0.35f, 360}}),
               Curve(P::Scale, {{0, 1}, {0.17f, 0.7f}, {0.35f, 1}})}),
@@ -90,22 +131,27 @@ std::shared_ptr<const AnimatorController> BuildTileController() {
               Curve(P::Alpha, {{0, 1}, {0.35f, 0}})},
              "DisableAnimator"),
     };
-    const std::vector<std::string> shown{"idle", "picked", "hint", "swap"};
+    const std::vector<std::string> shown{"idle", "picked", "hint", "swap", "wrong"};
     // First match wins. Nothing leaves "correct": a removed tile always reaches its end event.
     // A tile not yet shown stays hidden, swallowing what is set on it meanwhile.
     c->transitions = {
-        OnTrigger({"hidden", "showup", "idle", "picked", "hint", "swap"}, "correct", "correct"),
+        OnTrigger({"hidden", "showup", "idle", "picked", "hint", "swap", "wrong"}, "correct",
+                  "correct"),
         OnTrigger({"hidden"}, "showup", "showup"),
         OnTrigger({"hidden"}, "hidden", "swap"),
         OnTrigger({"hidden"}, "hidden", "reset"),
         OnTrigger({"hidden"}, "hidden", "hint"),
-        OnTrigger({"showup", "idle", "picked", "hint", "swap"}, "swap", "swap"),
+        OnTrigger({"hidden"}, "hidden", "wrong"),
+        OnTrigger({"showup", "idle", "picked", "hint", "swap", "wrong"}, "swap", "swap"),
+        // Before the flags: the start tile of a rejected pair is let go in the same step.
+        OnTrigger({"showup", "idle", "picked", "hint", "swap", "wrong"}, "wrong", "wrong"),
         OnTrigger(shown, "hint", "hint"),
         OnTrigger(shown, "idle", "reset"),
         OnFlag({"idle", "hint"}, "picked", true),
         OnFlag({"picked"}, "idle", false),
         OnEnd("showup", "idle"),
         OnEnd("swap", "idle"),
+        OnEnd("wrong", "idle"),
     };
     return c;
 }
@@ -120,13 +166,25 @@ void BuildTile(GameObject& root) {
     Button& button = root.AddComponent<Button>();
     BoxCollider2D& box = root.AddComponent<BoxCollider2D>();
     box.size = {kTemplateCell, kTemplateCell};
-    root.AddComponent<Animator>().controller = TileAnimatorController();
+    Animator& animator = root.AddComponent<Animator>();
+    animator.controller = TileAnimatorController();
     root.AddComponent<Moving>().SetEnabled(false);
+    TileMarks& marks = root.AddComponent<TileMarks>();  // after the animator: reads its state
+    marks.anim = &animator;
 
     GameObject& glow =
         UiChild(root, "PickedEffect", {kTemplateCell * 1.14f, kTemplateCell * 1.14f});
     AddImage(glow, sprites::kGlow, Color::Rgb255(255, 226, 120, 220), false);
     glow.SetActive(false);
+    // The frames lie over the tile's own frame and under its picture.
+    auto markFrame = [&](const char* name, Color color) {
+        GameObject& go = UiChild(root, name, {kTemplateCell * 1.06f, kTemplateCell * 1.06f});
+        Image& image = AddImage(go, sprites::kTileMark, color, false);
+        go.SetActive(false);
+        return &image;
+    };
+    marks.hintFrame = markFrame("HintEffect", Color::Rgb255(40, 220, 255));
+    marks.wrongFrame = markFrame("WrongEffect", Color::Rgb255(240, 50, 50));
     GameObject& picture = UiChild(root, "Picture", {kTemplateCell * 0.78f, kTemplateCell * 0.78f});
     Image& pictureImage = AddImage(picture, Sprite{}, Color::White(), true);
     // A corner badge, like the bomb's: a locked tile must still show its picture to be matched.

@@ -323,8 +323,18 @@ Routine HandleGameplay::CheckAvailableItemCo() {
     co_await WaitForSeconds{1};
     if (onetItems.empty()) co_return;
     if (AnyTileLinkable(false)) co_return;
+    GameManager* gm = GameManager::Instance;
+    // A tile whose picture no other tile shows (a locked tile whose twins are all gone) can
+    // never leave: a reshuffle cannot help, so none is offered and the level is lost now.
+    if (!AnyPictureShared()) {
+        ++reports_.unwinnable;
+        Log::Info("No two tiles share a picture; the board cannot be finished");
+        // Two links within the second each get here; the level is lost once.
+        if (gm && gm->State != GameState::GameOver) gm->NoMovesLeft();
+        co_return;
+    }
     ++reports_.cantLink;
-    if (GameManager* gm = GameManager::Instance) gm->CantLink();
+    if (gm) gm->CantLink();
 }
 
 void HandleGameplay::Swap() {

@@ -83,8 +83,8 @@ public:
     // A pair that can be linked now, found with the hint search in the same walk order as
     // CheckHint() (so it names the pair a hint would mark), but marking nothing and logging
     // nothing: no hint look, hint1/hint2 untouched. First = the tile the walk reached, second =
-    // the partner its search met. None when no pair can be linked. For the autoplayer and tests;
-    // tapping first then second links them.
+    // the partner its search met. None when no pair can be linked. For tests; tapping first
+    // then second links them.
     std::optional<std::pair<OnetItem*, OnetItem*>> FindLinkablePair();
 
     // Most reshuffle passes one Swap() makes before it gives up on a board whose tiles share
@@ -97,6 +97,7 @@ public:
         int finishInit = 0;  // MenuManager::FinishInit()
         int success = 0;     // GameManager::Success()
         int cantLink = 0;    // GameManager::CantLink()
+        int unwinnable = 0;  // GameManager::NoMovesLeft(): no two tiles left share a picture
         int removals = 0;    // tiles taken off (RemoveOnet calls)
     };
     const Reports& reports() const { return reports_; }

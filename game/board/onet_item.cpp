@@ -192,8 +192,11 @@ void OnetItem::ShowUp() {
     if (anim_) anim_->SetTrigger("showup");
 }
 
+// Triggers wait unordered until the animator's next step; of a pending reset and hint the one
+// asked for last must win (a hint resets every tile and then marks its pair in one go).
 void OnetItem::ResetAnim() {
     if (!anim_) return;
+    anim_->ResetTrigger("hint");
     anim_->SetTrigger("reset");
     anim_->SetBool("ispicked", false);
 }
@@ -216,6 +219,10 @@ void OnetItem::SetHint() {
     // would otherwise take the mark straight back off. The mark is the later request.
     anim_->ResetTrigger("reset");
     anim_->SetTrigger("hint");
+}
+
+void OnetItem::ShowWrong() {
+    if (anim_) anim_->SetTrigger("wrong");
 }
 
 void OnetItem::DisableAnimator() {
@@ -272,6 +279,7 @@ void OnetItem::Pick() {
     }
     if (start == this) {
         UnPicked();
+        ShowWrong();
         board->startItem = nullptr;
         if (gm) {
             gm->Combo = 0;
@@ -286,6 +294,8 @@ void OnetItem::Pick() {
         if (gm) gm->Combo = 0;
         start->UnPicked();
         UnPicked();
+        start->ShowWrong();
+        ShowWrong();
         if (gm) gm->WrongLink();
         PlaySfx(&SoundManager::wrong);
     }
@@ -494,6 +504,8 @@ void OnetItem::CheckCollide() {
     if (gm) gm->Combo = 0;
     start->UnPicked();
     UnPicked();
+    start->ShowWrong();
+    ShowWrong();
     if (gm) gm->WrongLink();
     PlaySfx(&SoundManager::wrong);
 }

@@ -42,6 +42,8 @@ public:
     void Picked();
     void UnPicked();
     void SetHint();
+    // The look of a tile in a rejected pair (animation trigger "wrong").
+    void ShowWrong();
     void DisableAnimator();
     void MoveNewPosition(Vec3 pos);
 

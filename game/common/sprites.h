@@ -21,6 +21,7 @@ inline const engine::Sprite kCircle{"ui/circle"};  // filled disc
 inline const engine::Sprite kRing{"ui/ring"};      // thick ring (radial fill)
 inline const engine::Sprite kTile{"ui/tile"};      // tile frame
 inline const engine::Sprite kTilePicked{"ui/tile_picked"};
+inline const engine::Sprite kTileMark{"ui/tile_mark"};       // glowing frame (hint, wrong pair)
 inline const engine::Sprite kPlaceholder{"ui/placeholder"};  // empty cell mark
 inline const engine::Sprite kGlow{"ui/glow"};                // soft highlight (picked effect)
 inline const engine::Sprite kSpark{"ui/spark"};              // burst (correct / unlock effects)

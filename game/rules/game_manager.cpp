@@ -92,7 +92,7 @@ void GameManager::Success() {
 void GameManager::WrongLink() {
     HandleGameplay* board = HandleGameplay::Instance;
     if (!board || board->Mode != game::GameMode::NoMistake) return;
-    if (MenuManager* menu = MenuManager::Instance) menu->ShowRunOutOfSwap();
+    if (MenuManager* menu = MenuManager::Instance) menu->ShowWrongPair();
 }
 
 void GameManager::CantLink() {
@@ -101,7 +101,11 @@ void GameManager::CantLink() {
         if (menu) menu->ShowCantLinkBoard();
         return;
     }
-    if (menu) menu->ShowRunOutOfSwap();
+    NoMovesLeft();
+}
+
+void GameManager::NoMovesLeft() {
+    if (MenuManager* menu = MenuManager::Instance) menu->ShowRunOutOfSwap();
     Send(&IListener::IGameOver);
     GlobalValue::ResetMode(GameMode);
     isPlaying = false;

@@ -38,6 +38,9 @@ public:
     void Success();
     void WrongLink();
     void CantLink();
+    // The level is lost for want of a move, swaps or not: what CantLink() does with no swap left,
+    // also for a board that no reshuffle can help.
+    void NoMovesLeft();
     void OutOfTime();
     void Pause();
     void UnPause();

@@ -105,7 +105,7 @@ void BuildHomeScene(Engine& e) {
     GameObject& arcade =
         ModePanel(e, root, names::kArcadePanel, "Arcade", names::kArcadeCloseButton,
                   {names::kModeNoMistake, names::kModeExplosion, names::kModeTimeChallenge},
-                  {"No Mistake", "Explosion", "Time Rush"},
+                  {"No Mistake", "Explosion", "Time Challenge"},
                   {"ArcadeNoMistake", "ArcadeExplosion", "ArcadeTimeChallenge"},
                   {&HomeMenu::OpenArcadeNoMistake, &HomeMenu::OpenArcadeExplosion,
                    &HomeMenu::OpenArcadeTimeChallenge},

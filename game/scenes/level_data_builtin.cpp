@@ -107,7 +107,7 @@ std::string_view BuiltinLevelDataJson() {
     },
     "ArcadeExplosion": {
       "GameModeName": "Explosion",
-      "Message": "A bomb tile sweeps away every tile of its picture. Locked tiles need two links.",
+      "Message": "A bomb sweeps away every tile of its picture. A locked tile needs two links: free it before the last twin of its picture is gone.",
       "isTimeChallenge": false,
       "Hint": 7,
       "Swap": 10,

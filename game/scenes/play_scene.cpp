@@ -133,9 +133,9 @@ GUI_UI& BuildHud(Engine& e, MenuManager& menu) {
 
     hud.level = &Label(e, names::kLevelText, h, {-800, kTopRowY}, {280, 70}, "Level", 42,
                        palette::kWhite, true);
-    Label(e, "ScoreCaption", h, {-500, kTopRowY + 22}, {220, 30}, "SCORE", 22, palette::kGold);
+    Label(e, "ScoreCaption", h, {-500, kTopRowY + 22}, {220, 32}, "SCORE", 26, palette::kGold);
     hud.score = &Label(e, names::kScoreText, h, {-500, kTopRowY - 14}, {220, 46}, "0", 38);
-    Label(e, "BestCaption", h, {-270, kTopRowY + 22}, {220, 30}, "BEST", 22, palette::kGold);
+    Label(e, "BestCaption", h, {-270, kTopRowY + 22}, {220, 32}, "BEST", 26, palette::kGold);
     hud.bestScore = &Label(e, names::kBestScoreText, h, {-270, kTopRowY - 14}, {220, 46}, "0", 38);
     Icon(e, "TimerIcon", h, {-40, kTopRowY}, 52, sprites::kIconTime);
     hud.timerBar = &FillBar(e, names::kTimerBar, h, {260, kTopRowY}, {520, 28}, palette::kBarBack,
@@ -171,8 +171,9 @@ GUI_UI& BuildHud(Engine& e, MenuManager& menu) {
                             palette::kPurple, Call(&hud, &GUI_UI::Swap));
     CountButton(e, names::kTimeButton, "TimeCaption", h, 710, sprites::kIconTime, palette::kTeal,
                 Call(&hud, &GUI_UI::Timer), "+30");
-    Text& fps =
-        Label(e, names::kFpsText, h, {885, kBottomRowY - 28}, {150, 24}, "", 16, palette::kGrey);
+    // Above the bottom row's right end, clear of its buttons and of the board.
+    Text& fps = Label(e, names::kFpsText, h, {840, kBottomRowY + 70}, {220, 32}, "", 24,
+                      palette::kGrey, false, TextAlign::Right);
     fps.gameObject().AddComponent<FPSDisplay>();
 
     // The combo ring, beside the board.
@@ -243,11 +244,17 @@ GameObject& Offer(Engine& e, Transform& root, const char* name, const std::strin
                sprites::kIconVideo, Call(&ads, &RewardAds::ShowRewardVideo));
     CardButton(e, names::kBuyButton, card, {180, -130}, {320, 110}, palette::kOrange, "5 coins",
                sprites::kCoin, Call(&ads, &RewardAds::bugItem));
+    // Also run for a late reward event, after the offer has gone: only an open offer closes.
+    auto close = [panel = Ref<GameObject>(m.root)] {
+        GameObject* p = panel.Get();
+        if (!p || !p->activeSelf()) return;
+        p->SetActive(false);
+        if (GameManager::Instance) GameManager::Instance->UnPause();
+    };
     CardButton(e, names::kCloseButton, card, {360, 230}, {80, 80}, palette::kRed, "",
-               sprites::kIconClose, [panel = Ref<GameObject>(m.root)] {
-                   if (GameObject* p = panel.Get()) p->SetActive(false);
-                   if (GameManager::Instance) GameManager::Instance->UnPause();
-               });
+               sprites::kIconClose, close);
+    // One bonus per visit: an offer left open after it paid out only invites a second purchase.
+    ads.onGranted = close;
     return *m.root;
 }
 
@@ -324,7 +331,9 @@ void BuildPanels(Engine& e, MenuManager& menu) {
     }
     {  // Lost: no link and no swap, or a wrong pair in the no-mistake mode.
         Modal m = MakeModal(e, names::kOutOfSwapPanel, root, {820, 520}, "Level failed");
-        Body(e, *m.card, 60, "No moves left.\nTry the level again?");
+        menu.outOfSwapReason = &Label(e, "Reason", *m.card, {0, 85}, {680, 60},
+                                      MenuManager::kNoMovesLeft, 36, palette::kInk);
+        Label(e, "Body", *m.card, {0, 35}, {680, 60}, "Try the level again?", 36, palette::kInk);
         LeaveButtons(e, *m.card, -150, menu);
         menu.GUI_OutOfSwap = m.root;
     }

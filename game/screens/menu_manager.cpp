@@ -45,9 +45,15 @@ void MenuManager::ShowCantLinkBoard() {
 }
 
 void MenuManager::ShowRunOutOfSwap() {
+    if (outOfSwapReason) outOfSwapReason->text = kNoMovesLeft;
     SetShown(GUI_OutOfSwap, true);
     RequestInterstitial();
     ShowBanner();
+}
+
+void MenuManager::ShowWrongPair() {
+    ShowRunOutOfSwap();
+    if (outOfSwapReason) outOfSwapReason->text = kWrongPair;
 }
 
 void MenuManager::ShowRunOutOfTime() {

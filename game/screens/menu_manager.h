@@ -8,6 +8,8 @@ namespace game {
 class MenuManager : public Behaviour, public IListener {
 public:
     static MenuManager* Instance;
+    static constexpr const char* kNoMovesLeft = "No moves left.";
+    static constexpr const char* kWrongPair = "Wrong pair.";
 
     GameObject* GUI_StartUI = nullptr;
     GameObject* GUI_UI = nullptr;
@@ -21,6 +23,7 @@ public:
     GameObject* GUI_VideoAdsHint = nullptr;
     GameObject* GUI_VIDEOADSTimer = nullptr;
     Text* swapCantLinkUI = nullptr;
+    Text* outOfSwapReason = nullptr;  // on the out-of-swaps panel: why the level is lost
     Image* Sound = nullptr;
     Image* Music = nullptr;
     Sprite soundOff, soundOn, musicOff, musicOn;
@@ -30,6 +33,8 @@ public:
     void PlayGame();
     void ShowCantLinkBoard();
     void ShowRunOutOfSwap();
+    // The out-of-swaps panel for a wrong pair where no mistake is allowed, saying so.
+    void ShowWrongPair();
     void ShowRunOutOfTime();
     void WIN();
     void ShowVideoAdsLives();

@@ -41,7 +41,11 @@ void RewardAds::ShowRewardedAd() {
 
 void RewardAds::FinishVideoADS(adFinishState state) {
     if (state != adFinishState::rewardVerify) return;
-    Grant(OfferedBonus(), true);
+    GrantOffered(true);
+}
+
+void RewardAds::GrantOffered(bool afterVideo) {
+    if (Grant(OfferedBonus(), afterVideo) && onGranted) onGranted();
 }
 
 RewardAds::Bonus RewardAds::OfferedBonus() const {
@@ -53,14 +57,14 @@ bool RewardAds::CanGrant(int bonusType) {
     return bonusType == 3 && GUI_UI::instance != nullptr;
 }
 
-void RewardAds::Grant(const Bonus& bonus, bool afterVideo) {
+bool RewardAds::Grant(const Bonus& bonus, bool afterVideo) {
     GameManager* gm = GameManager::Instance;
     switch (bonus.type) {
         case 1:
         case 2:
             if (!gm) {
                 Log::Error("no game controller; the bonus has nowhere to go");
-                return;
+                return false;
             }
             if (bonus.type == 1) {
                 gm->SwapLeft += bonus.liveReward;
@@ -71,19 +75,20 @@ void RewardAds::Grant(const Bonus& bonus, bool afterVideo) {
             }
             SoundManager::PlaySfx(bonus.soundReward);
             if (afterVideo) GlobalValue::isWatchVideoAds(true);
-            return;
+            return true;
         case 3:
             if (GUI_UI* hud = GUI_UI::instance) {
                 hud->AddTimer(kTimeBonus);
             } else {
                 Log::Error("no heads-up display; the time bonus has nowhere to go");
-                return;
+                return false;
             }
             SoundManager::PlaySfx(bonus.soundReward);
-            return;
+            return true;
         default:
             Log::Error("reward offer of unknown type " + std::to_string(bonus.type) +
                        " grants nothing");
+            return false;
     }
 }
 
@@ -106,7 +111,7 @@ void RewardAds::bugItem() {
     }
     GlobalValue::Coins(coins - kPrice);
     if (CoinManage* counter = coinManage.Get()) counter->updateCoins();
-    Grant(OfferedBonus(), false);
+    GrantOffered(false);
 }
 
 void RewardAds::ShowNormalAd() {}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "game/common/types.h"
 #include "game/screens/coin_manage.h"
 #include "game/services/orvane_sdk_manager.h"
@@ -22,6 +24,8 @@ public:
     int HintReward = 1;
     ClipPtr soundReward;
     Ref<CoinManage> coinManage;
+    // Run after every bonus granted, bought or watched for; the scene closes its offer here.
+    std::function<void()> onGranted;
 
     void ShowRewardVideo();
     void bugItem();
@@ -42,8 +46,10 @@ private:
     // Whether the running game has the object that a bonus of that type goes to.
     static bool CanGrant(int bonusType);
     // The bonus, to the current game; a video also marks the mode as helped by one (swaps and
-    // hints).
-    static void Grant(const Bonus& bonus, bool afterVideo);
+    // hints). False when there was nothing to give it to.
+    static bool Grant(const Bonus& bonus, bool afterVideo);
+    // This offer's own bonus; the offer hears of it through onGranted.
+    void GrantOffered(bool afterVideo);
     void OpenCoinOffer(int coins);
     void WatchCoinVideo(int coins);
 };

@@ -8,8 +8,10 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <vector>
 
 #include "app/app.h"
+#include "app/game_session.h"
 #include "app/input_router.h"
 #include "app_test_support.h"
 #include "engine/core/log.h"
@@ -276,6 +278,51 @@ TEST(EndToEnd, WithoutADisplayTheGameSaysSoAndOpensNoWindow) {
     }
 }
 
+TEST(EndToEnd, NoTextIsBelowTwelvePixelsInTheSmallestWindow) {
+    testing::ScratchDir dir;
+    Options o = Headless(game::GameMode::ClassicEasy, 8, dir);
+    o.mode.reset();  // the start-up and home screens too
+    o.autoplay = true;
+    o.levels = 1;
+    o.frames = 30 * 60 * 5;
+    o.width = kMinimumWindowWidth;
+    o.height = kMinimumWindowHeight;
+    // Every text the scenes have built, shown or not: its size at rest, without animation.
+    float smallest = 1e9f;
+    std::string which;
+    RunResult r = frontend::Run(o, [&](Engine& e, InputRouter&, const Letterbox& box) {
+        for (const engine::Text* t : e.FindObjectsOfType<engine::Text>(true)) {
+            const float px = t->fontSize * t->transform().lossyScale().y * box.pixelsPerUnit();
+            if (px < smallest) {
+                smallest = px;
+                which = t->gameObject().name + " in " + e.activeScene().name;
+            }
+        }
+        return true;
+    });
+    ASSERT_EQ(r.exitCode, 0);
+    ASSERT_EQ(r.levels.size(), 1u);
+    EXPECT_GE(smallest, 12.0f) << which;
+}
+
+TEST(EndToEnd, TheFrameTimeReadoutIsOffUntilToggled) {
+    testing::ScratchDir dir;
+    GameSession session(Headless(game::GameMode::ClassicEasy, 3, dir));
+    ASSERT_TRUE(session.ok());
+    for (int frame = 0; frame < 90; ++frame)
+        ASSERT_TRUE(session.Frame());
+    auto readout = [&] {
+        for (const engine::DrawItem& d : session.DrawItems())
+            if (d.object && d.object->name == game::names::kFpsText) return d.text;
+        return std::string();
+    };
+    EXPECT_EQ(readout(), "");
+    session.ToggleFrameTime();
+    EXPECT_NE(readout().find(" fps)"), std::string::npos);
+    session.ToggleFrameTime();
+    EXPECT_EQ(readout(), "");
+}
+
 struct ModeCase {
     game::GameMode mode;
     uint64_t seed;
@@ -338,6 +385,47 @@ INSTANTIATE_TEST_SUITE_P(Modes, AutoplayTest,
                                            ModeCase{game::GameMode::TimeChallenge, 6}),
                          [](const auto& info) {
                              return std::string(game::ToString(info.param.mode));
+                         });
+
+// The built-in player through fifteen levels of a mode, with a few seeds: it may lose on time, but
+// never on a board that could no longer be finished (a locked tile left with no twin).
+class AutoplayRunTest : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(AutoplayRunTest, FifteenLevelsEndOnlyInRealLosses) {
+    testing::ScratchDir dir;
+    Options o = Headless(GetParam().mode, GetParam().seed, dir);
+    o.autoplay = true;
+    o.levels = 15;
+    o.frames = 30 * 60 * 60;  // a safety net of an hour of game time
+    o.report = dir / "report.json";
+    ASSERT_EQ(frontend::Run(o).exitCode, 0);
+    std::ifstream f(o.report);
+    const auto levels = nlohmann::json::parse(f).at("levels");
+    ASSERT_EQ(levels.size(), 15u);
+    int won = 0;
+    for (const auto& l : levels) {
+        const std::string outcome = l.at("outcome");
+        EXPECT_TRUE(outcome == "won" || outcome == "lost-time") << l.dump();
+        EXPECT_EQ(l.at("stranded"), 0) << l.dump();
+        won += outcome == "won" ? 1 : 0;
+    }
+    EXPECT_GE(won, 14) << "the built-in player should win nearly every level";
+}
+
+std::vector<ModeCase> EveryModeWithThreeSeeds() {
+    std::vector<ModeCase> cases;
+    for (game::GameMode mode :
+         {game::GameMode::ClassicEasy, game::GameMode::ClassicMedium, game::GameMode::ClassicHard,
+          game::GameMode::NoMistake, game::GameMode::Explosion, game::GameMode::TimeChallenge})
+        for (uint64_t seed : {1, 2, 11})
+            cases.push_back({mode, seed});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AutoplayRunTest, ::testing::ValuesIn(EveryModeWithThreeSeeds()),
+                         [](const auto& info) {
+                             return std::string(game::ToString(info.param.mode)) + "_seed" +
+                                    std::to_string(info.param.seed);
                          });
 
 }  // namespace

@@ -89,8 +89,10 @@ TEST(BoardRemoval, TheLastPairWinsOnceAndTheLaterCheckFindsNothingToReport) {
     EXPECT_EQ(fx.board->reports().cantLink, 0);
 }
 
+// The two C tiles share a picture but no path of three segments joins them once the pair in the
+// top row is gone.
 TEST(BoardDeadBoardCheck, ReportsOneSecondAfterTheLink) {
-    LayoutBoard fx({"AAC", "DEF"});
+    LayoutBoard fx({"PPD", "ECF", "GHC"});
     fx.TapPair(0, 0, 0, 1);
     fx.Seconds(0.8);
     EXPECT_EQ(fx.board->reports().cantLink, 0);
@@ -101,12 +103,25 @@ TEST(BoardDeadBoardCheck, ReportsOneSecondAfterTheLink) {
 }
 
 TEST(BoardDeadBoardCheck, EachLinkChecksForItself) {
-    LayoutBoard fx({"AABBC", "DEFGH"});
+    LayoutBoard fx({"AABBD", "ECFGH", "IJCKL"});
     fx.TapPair(0, 0, 0, 1);
     fx.Seconds(0.3);
     fx.TapPair(0, 2, 0, 3);
     fx.Seconds(1.5);
     EXPECT_EQ(fx.board->reports().cantLink, 2);
+}
+
+TEST(BoardDeadBoardCheck, ABoardNoReshuffleCanHelpIsLostAtOnceWithTheSwapsKept) {
+    // After the link every tile shows a picture of its own.
+    LayoutBoard fx({"AAC", "DEF"});
+    fx.gm->State = GameState::Playing;
+    fx.gm->SwapLeft = 3;
+    fx.TapPair(0, 0, 0, 1);
+    fx.Seconds(1.2);
+    EXPECT_EQ(fx.board->reports().cantLink, 0);
+    EXPECT_EQ(fx.board->reports().unwinnable, 1);
+    EXPECT_EQ(fx.gm->State, GameState::GameOver);
+    EXPECT_EQ(fx.gm->SwapLeft, 3);
 }
 
 TEST(BoardDeadBoardCheck, ABoardWithAMoveLeftIsNotReported) {

@@ -45,7 +45,10 @@ void RewardAds::FinishVideoADS(adFinishState state) {
 }
 
 void RewardAds::GrantOffered(bool afterVideo) {
-    if (Grant(OfferedBonus(), afterVideo) && onGranted) onGranted();
+    // The offer closes before it pays: the time bonus hides its own panel on the way, and play
+    // must still resume through the offer's close path, which also takes the banner down.
+    if (CanGrant(type) && onGranted) onGranted();
+    Grant(OfferedBonus(), afterVideo);
 }
 
 RewardAds::Bonus RewardAds::OfferedBonus() const {
@@ -57,14 +60,14 @@ bool RewardAds::CanGrant(int bonusType) {
     return bonusType == 3 && GUI_UI::instance != nullptr;
 }
 
-bool RewardAds::Grant(const Bonus& bonus, bool afterVideo) {
+void RewardAds::Grant(const Bonus& bonus, bool afterVideo) {
     GameManager* gm = GameManager::Instance;
     switch (bonus.type) {
         case 1:
         case 2:
             if (!gm) {
                 Log::Error("no game controller; the bonus has nowhere to go");
-                return false;
+                return;
             }
             if (bonus.type == 1) {
                 gm->SwapLeft += bonus.liveReward;
@@ -75,20 +78,20 @@ bool RewardAds::Grant(const Bonus& bonus, bool afterVideo) {
             }
             SoundManager::PlaySfx(bonus.soundReward);
             if (afterVideo) GlobalValue::isWatchVideoAds(true);
-            return true;
+            return;
         case 3:
             if (GUI_UI* hud = GUI_UI::instance) {
                 hud->AddTimer(kTimeBonus);
             } else {
                 Log::Error("no heads-up display; the time bonus has nowhere to go");
-                return false;
+                return;
             }
             SoundManager::PlaySfx(bonus.soundReward);
-            return true;
+            return;
         default:
             Log::Error("reward offer of unknown type " + std::to_string(bonus.type) +
                        " grants nothing");
-            return false;
+            return;
     }
 }
 

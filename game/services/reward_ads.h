@@ -46,8 +46,8 @@ private:
     // Whether the running game has the object that a bonus of that type goes to.
     static bool CanGrant(int bonusType);
     // The bonus, to the current game; a video also marks the mode as helped by one (swaps and
-    // hints). False when there was nothing to give it to.
-    static bool Grant(const Bonus& bonus, bool afterVideo);
+    // hints).
+    static void Grant(const Bonus& bonus, bool afterVideo);
     // This offer's own bonus; the offer hears of it through onGranted.
     void GrantOffered(bool afterVideo);
     void OpenCoinOffer(int coins);

@@ -207,7 +207,8 @@ TEST_F(PlayerFeedbackTest, AnOfferClosesOnceItHasPaidOutAndPlayGoesOn) {
     };
     for (Case c : {Case{"swaps for coins", names::kSwapButton, names::kSwapOfferPanel, false},
                    Case{"a hint for coins", names::kHintButton, names::kHintOfferPanel, false},
-                   Case{"a hint for a video", names::kHintButton, names::kHintOfferPanel, true}}) {
+                   Case{"a hint for a video", names::kHintButton, names::kHintOfferPanel, true},
+                   Case{"time for coins", names::kTimeButton, names::kTimerOfferPanel, false}}) {
         SCOPED_TRACE(c.what);
         GameManager* gm = GameManager::Instance;
         if (!gm) gm = Start(names::kClassicButton, names::kModeClassicEasy);
@@ -217,6 +218,7 @@ TEST_F(PlayerFeedbackTest, AnOfferClosesOnceItHasPaidOutAndPlayGoesOn) {
         engine.Step(kDt);
         ASSERT_TRUE(Shown(c.offer));
         ASSERT_FALSE(gm->isPlaying);
+        gm->time = 100;  // seconds of play gone
         if (c.video) {
             Press(FindIn(c.offer, names::kWatchVideoButton));
             engine.SendMessage(OrvaneSdkManager::kObjectName, "onAdCallBack", "0#6");
@@ -224,10 +226,16 @@ TEST_F(PlayerFeedbackTest, AnOfferClosesOnceItHasPaidOutAndPlayGoesOn) {
             Press(FindIn(c.offer, names::kBuyButton));
         }
         engine.Step(kDt);
-        EXPECT_EQ(gm->SwapLeft + gm->HintLeft, c.button == names::kSwapButton ? 3 : 1);
+        if (c.button == names::kTimeButton)
+            EXPECT_LT(gm->time, 71);
+        else
+            EXPECT_EQ(gm->SwapLeft + gm->HintLeft, c.button == names::kSwapButton ? 3 : 1);
         EXPECT_FALSE(Shown(c.offer));
         EXPECT_TRUE(gm->isPlaying);
         EXPECT_EQ(gm->State, GameState::Playing);
+        // The offer's banner goes with it, so it covers none of the buttons of play.
+        ASSERT_FALSE(host->Adverts().empty());
+        EXPECT_EQ(host->Adverts().back(), "hideBannerAd");
     }
     // A second reward event for the same video finds the offer gone and leaves play alone.
     GameManager* gm = GameManager::Instance;

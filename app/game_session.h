@@ -2,11 +2,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/letterbox.h"
 #include "app/level_tracker.h"
 #include "app/options.h"
+#include "engine/platform/files.h"
 
 namespace engine {
 class Engine;
@@ -60,8 +62,10 @@ private:
     void Resized();
 
     Options options_;
+    std::optional<engine::FileLock> folderLock_;  // one game per data folder
     bool ok_ = false;
     bool quit_ = false;
+    bool showErrorDialog_ = false;
     bool finished_ = false;
     std::string error_;
     std::unique_ptr<Sdl> sdl_;

@@ -209,8 +209,9 @@ OpenResult TryOpen(const std::filesystem::path& file) {
         return fail(code, reason);
     }
     sqlite3_extended_result_codes(r.db, 1);
-    // Opening is not in a frame: a program that holds the file briefly may be waited for.
-    sqlite3_busy_timeout(r.db, 1000);
+    // Opening is not in a frame: a program that holds the file briefly is waited for, but only
+    // briefly, so that a stop signal still ends a start-up within a second.
+    sqlite3_busy_timeout(r.db, 250);
     if (sqlite3_db_readonly(r.db, "main") == 1) {
         // SQLite falls back to reading when it may not write; a store that cannot keep progress
         // is not one to play on.

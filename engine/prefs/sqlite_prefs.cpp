@@ -220,9 +220,13 @@ OpenResult TryOpen(const std::filesystem::path& file) {
 
     bool fresh = false;
     std::string reason;
-    if (OpenFailure f = Validate(r.db, file, fresh, reason); f != OpenFailure::None) {
+    // The checks read one state of the file, under one shared lock rather than one per query.
+    Exec(r.db, "BEGIN", nullptr);
+    OpenFailure checked = Validate(r.db, file, fresh, reason);
+    if (!sqlite3_get_autocommit(r.db)) Exec(r.db, "COMMIT", nullptr);
+    if (checked != OpenFailure::None) {
         OpenResult out = fail(SQLITE_OK, reason);
-        out.failure = f;
+        out.failure = checked;
         return out;
     }
     if ((code = Exec(r.db, kSetup, &reason)) != SQLITE_OK) return fail(code, reason);

@@ -113,6 +113,12 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t>
     std::optional<std::filesystem::path> resolved = WriteTarget(path, error);
     if (!resolved) return false;
     const std::filesystem::path& target = *resolved;
+    // A pipe or device (or a link to one) is not a file to put a save in place of.
+    if (struct stat st{}; ::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (error)
+            *error = target.string() + " is " + NotAFile(st.st_mode) + ", not a regular file";
+        return false;
+    }
     std::error_code ec;
     if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
     RemoveStaleTemporaries(target);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "child_process.h"
+#include "engine/core/log.h"
 #include "engine/platform/files.h"
 #include "temp_dir.h"
 
@@ -164,11 +165,18 @@ TEST(Files, WriteThroughALinkReplacesItsTarget) {
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling.sav"));
     EXPECT_EQ(ReadText(dir / "real/new.sav"), "made");
 
+    // A link to a pipe or a device is refused; neither is replaced by a file.
+    ASSERT_EQ(::mkfifo((dir / "real/pipe").c_str(), 0644), 0);
+    std::filesystem::create_symlink("real/pipe", dir / "to-pipe.sav");
     std::string error;
+    EXPECT_FALSE(WriteFileAtomic(dir / "to-pipe.sav", std::string_view("x"), &error));
+    EXPECT_EQ(error, (dir / "real/pipe").string() + " is a pipe, not a regular file");
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "real/pipe"));
+
     EXPECT_FALSE(WriteFileAtomic(dir / "loop.sav", std::string_view("x"), &error));
     EXPECT_EQ(error, "cannot follow the link " + (dir / "loop.sav").string() + ": it loops");
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "loop.sav"));
-    EXPECT_EQ(Entries(dir / "real"), (std::vector<std::string>{"new.sav", "store.sav"}));
+    EXPECT_EQ(Entries(dir / "real"), (std::vector<std::string>{"new.sav", "pipe", "store.sav"}));
 }
 
 // A writer killed between creating its temporary and the rename leaves "FILE.tmp-PID".
@@ -232,6 +240,20 @@ TEST(Files, FileLockIsExclusiveBetweenProcessesAndDiesWithItsHolder) {
     ::close(toChild[0]);
     ::close(fromChild[0]);
     ::close(fromChild[1]);
+}
+
+// Appending to a pipe would wait for a reader that never comes, before the first frame.
+TEST(Files, APipeAsTheLogFileIsNotOpened) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pairlane.log").c_str(), 0644), 0);
+    auto status = RunInChild([&] {
+        Log::SetEchoToStderr(false);
+        Log::OpenFile(dir / "pairlane.log");
+        Log::Info("still here");
+        Log::CloseFile();
+        return 0;
+    });
+    EXPECT_EQ(status, 0) << "opening the log waited";
 }
 
 TEST(Files, DataFolderOverride) {

@@ -49,8 +49,8 @@ extern "C" void OnStopSignal(int sig) {
 
 // Without SA_RESTART, so a signal also cuts short a system call that waits.
 struct sigaction StopOn(int sig) {
-    struct sigaction action {
-    }, old{};
+    struct sigaction action = {};
+    struct sigaction old = {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     sigaction(sig, &action, &old);
@@ -134,8 +134,8 @@ struct GameSession::Sdl {
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
     Pacer pacer;
-    struct sigaction oldInt {
-    }, oldTerm{};
+    struct sigaction oldInt = {};
+    struct sigaction oldTerm = {};
 
     ~Sdl() {
         if (renderer) SDL_DestroyRenderer(renderer);

@@ -322,6 +322,7 @@ public:
     // Closing the last connection checkpoints the log by itself. No logging here: the store may
     // go at program exit, after the log; what could not be saved is said by SaveBeforeExit().
     ~SqlitePrefsStore() override {
+        quiet_ = true;
         if (needsRewrite_) Rewrite();
         sqlite3_close_v2(db_);
     }
@@ -375,6 +376,7 @@ public:
             std::string keys;
             for (const std::string& k : unsaved_)
                 keys += (keys.empty() ? "" : ", ") + k;
+            if (moreUnsaved_) keys += " and more";
             Log::Error("settings: could not save to " + file_.string() + " before exit (" +
                        lastReason_ + ", " + std::to_string(failures_) +
                        " failed attempts); not stored: " + keys);
@@ -386,7 +388,10 @@ public:
 
 private:
     void Changed(const std::string& key) {
-        if (unsaved_.size() < 50) unsaved_.insert(key);
+        if (unsaved_.size() < kUnsavedShown)
+            unsaved_.insert(key);
+        else
+            moreUnsaved_ = true;
     }
 
     void Write(const char* sql, const std::string* key, int32_t value) {
@@ -443,17 +448,18 @@ private:
     // A run of failures is said once when it starts and once when it ends.
     void Failed(const std::string& reason) {
         lastReason_ = reason;
-        if (failures_++ == 0)
+        if (failures_++ == 0 && !quiet_)
             Log::Error("settings: cannot write " + file_.string() + ": " + reason +
                        "; the changes are kept in memory and saved at the next chance");
     }
 
     void Written() {
-        if (failures_ > 0)
+        if (failures_ > 0 && !quiet_)
             Log::Info("settings: " + file_.string() + " written again after " +
                       std::to_string(failures_) + " failed attempts; nothing was lost");
         failures_ = 0;
         unsaved_.clear();
+        moreUnsaved_ = false;
     }
 
     std::filesystem::path file_;
@@ -462,7 +468,10 @@ private:
     bool needsRewrite_ = false;
     int failures_ = 0;
     std::string lastReason_;
+    static constexpr size_t kUnsavedShown = 50;
     std::set<std::string> unsaved_;  // keys changed since the file last matched the cache
+    bool moreUnsaved_ = false;
+    bool quiet_ = false;  // at destruction the log may be gone
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app_test_support.h"
+#include "engine/child_process.h"
 
 namespace frontend {
 namespace {
@@ -56,18 +57,12 @@ public:
     GameProcess& operator=(const GameProcess&) = delete;
 
     pid_t pid() const { return pid_; }
-    // The exit status, or nullopt when the process has not ended within `limit` (a guard
-    // against a hang, far longer than any run here takes).
-    std::optional<int> Wait(std::chrono::seconds limit = std::chrono::seconds(30)) {
-        auto deadline = std::chrono::steady_clock::now() + limit;
-        int status = 0;
-        while (::waitpid(pid_, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        pid_ = -1;
-        if (WIFEXITED(status)) return WEXITSTATUS(status);
-        return -WTERMSIG(status);
+    // The exit status, or nullopt when the process has not ended within a guard far longer
+    // than any run here takes.
+    std::optional<int> Wait() {
+        std::optional<int> status = WaitForExit(pid_, std::chrono::seconds(30));
+        pid_ = -1;  // ended, or killed by WaitForExit
+        return status;
     }
 
 private:

@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/child_process.h"
 #include "game/scenes/level_data.h"
 
 namespace scenes_test {
@@ -265,23 +264,14 @@ TEST_F(LevelFileTest, AFolderOrPipeInPlaceOfTheFileIsRefusedByName) {
         std::filesystem::path path = dir / name;
         std::string expected = "level data: cannot read " + path.string() + " (" + path.string() +
                                " is " + what + ", not a regular file); using the built-in levels";
-        std::fflush(nullptr);
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        // In a child, so a read that waits fails the test instead of hanging it.
+        auto status = RunInChild([&] {
             engine::LogCapture log;
             bool builtin = game::LoadLevelData(path) == game::BuiltinLevelData();
-            ::_exit(builtin && log.Contains(expected) ? 0 : 1);
-        }
-        int status = -1;
-        for (int i = 0; i < 2000 && ::waitpid(child, &status, WNOHANG) == 0; ++i)
-            ::usleep(10000);  // a guard against a hang, not a measurement
-        if (::waitpid(child, &status, WNOHANG) == 0) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            FAIL() << "reading the level file waited";
-        }
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            return builtin && log.Contains(expected) ? 0 : 1;
+        });
+        ASSERT_TRUE(status.has_value()) << "reading the level file waited";
+        EXPECT_EQ(*status, 0);
     }
 }
 

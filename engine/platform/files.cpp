@@ -113,10 +113,12 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t>
     std::optional<std::filesystem::path> resolved = WriteTarget(path, error);
     if (!resolved) return false;
     const std::filesystem::path& target = *resolved;
-    // A pipe or device (or a link to one) is not a file to put a save in place of.
-    if (struct stat st{}; ::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    struct stat old {};
+    const bool replacing = ::stat(target.c_str(), &old) == 0;
+    // A folder, pipe or device (or a link to one) is not a file to put a save in place of.
+    if (replacing && !S_ISREG(old.st_mode)) {
         if (error)
-            *error = target.string() + " is " + NotAFile(st.st_mode) + ", not a regular file";
+            *error = target.string() + " is " + NotAFile(old.st_mode) + ", not a regular file";
         return false;
     }
     std::error_code ec;
@@ -136,8 +138,7 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t>
         return false;
     };
     // The replacement is what the old file was to its readers: same permissions, same owner.
-    struct stat old {};
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    if (replacing) {
         if (::fchmod(fd, old.st_mode & 07777) != 0)
             return fail("cannot set the permissions of " + tmp.string());
         if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())

@@ -20,8 +20,9 @@ public:
 // Replaces `path` atomically: writes a temporary file beside it, flushes it to disk, renames it
 // over the old file. On failure the old file is left whole and `error` says why. The new file
 // keeps the old one's permissions (and owner, where allowed); a symbolic link is followed and its
-// target replaced, so the link stays. Temporaries "FILE.tmp-PID" that a process killed while
-// writing left behind are removed on the next write.
+// target replaced, so the link stays; a folder, pipe or device in the file's place is refused.
+// Temporaries "FILE.tmp-PID" that a process killed while writing left behind are removed on the
+// next write.
 bool WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t> bytes,
                      std::string* error = nullptr);
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view text,

@@ -197,6 +197,8 @@ OpenResult TryOpen(const std::filesystem::path& file) {
     auto fail = [&](int c, std::string reason) {
         r.failure = Classify(c);
         r.reason = std::move(reason);
+        // A file refused is left as it was found: its log is not merged into it on the way out.
+        if (r.db) sqlite3_db_config(r.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_close_v2(r.db);
         r.db = nullptr;
         return std::move(r);

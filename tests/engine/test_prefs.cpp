@@ -397,6 +397,25 @@ TEST_F(SqlitePrefs, AFileThatCannotBeUsedIsLeftAloneAndTheRunKeepsItsSettingsInM
              }
          },
          "was written by a newer version of the game (settings format 2; this version knows 1)"},
+        {"written by a newer version, its last writes still in the log beside it",
+         [&] {
+             healthy();
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+             sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+             ASSERT_EQ(sqlite3_exec(db,
+                                    "PRAGMA journal_mode=WAL; PRAGMA user_version=3;"
+                                    "INSERT INTO prefs VALUES('later', 1);",
+                                    nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+             sqlite3_close(db);
+             ASSERT_TRUE(std::filesystem::exists(dir / "settings.sqlite3-wal"));
+             if (root) {
+                 for (const char* f : {"settings.sqlite3", "settings.sqlite3-wal"})
+                     ASSERT_EQ(::chown((dir / f).c_str(), 65534, 65534), 0);
+             }
+         },
+         "was written by a newer version of the game (settings format 3; this version knows 1)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -407,6 +426,7 @@ TEST_F(SqlitePrefs, AFileThatCannotBeUsedIsLeftAloneAndTheRunKeepsItsSettingsInM
         c.make();
         if (HasFatalFailure()) return;
         std::string before = std::filesystem::is_regular_file(file) ? ReadAll(file) : "";
+        std::string logBefore = ReadAll(dir / "settings.sqlite3-wal");
         std::string listing = DirectoryListing(dir.path());
 
         ChildRun run = OpenInChild(file);
@@ -422,6 +442,7 @@ TEST_F(SqlitePrefs, AFileThatCannotBeUsedIsLeftAloneAndTheRunKeepsItsSettingsInM
         if (std::filesystem::is_regular_file(file)) {
             EXPECT_EQ(ReadAll(file), before);
         }
+        EXPECT_EQ(ReadAll(dir / "settings.sqlite3-wal"), logBefore);
     }
 }
 

@@ -411,8 +411,9 @@ TEST_F(SqlitePrefs, AFileThatCannotBeUsedIsLeftAloneAndTheRunKeepsItsSettingsInM
              sqlite3_close(db);
              ASSERT_TRUE(std::filesystem::exists(dir / "settings.sqlite3-wal"));
              if (root) {
-                 for (const char* f : {"settings.sqlite3", "settings.sqlite3-wal"})
-                     ASSERT_EQ(::chown((dir / f).c_str(), 65534, 65534), 0);
+                 for (const char* f :
+                      {"settings.sqlite3", "settings.sqlite3-wal", "settings.sqlite3-shm"})
+                     ::chown((dir / f).c_str(), 65534, 65534);
              }
          },
          "was written by a newer version of the game (settings format 3; this version knows 1)"},

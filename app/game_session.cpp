@@ -3,8 +3,8 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
+#include <signal.h>
 
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -24,6 +24,7 @@
 #include "engine/prefs/player_prefs.h"
 #include "game/desktop/desktop_platform.h"
 #include "game/rules/global_value.h"
+#include "game/scenes/level_data.h"
 #include "game/scenes/scene_names.h"
 #include "game/scenes/scenes.h"
 #include "game/services/audio_synth.h"
@@ -35,11 +36,32 @@ namespace {
 constexpr double kHeadlessStep = 1.0 / 30.0;
 constexpr int kDefaultFrameRate = 60;  // when the game asks for none
 
-std::atomic<bool> g_stopRequested{false};
+volatile std::sig_atomic_t g_stopRequested = 0;
 
-extern "C" void OnStopSignal(int) {
-    g_stopRequested = true;
+// The first SIGINT or SIGTERM asks the frame loop to end the run, saving on the way out; a
+// second one, should the way out ever hang, ends the process the default way.
+extern "C" void OnStopSignal(int sig) {
+    if (g_stopRequested) {
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+        return;
+    }
+    g_stopRequested = 1;
 }
+
+// Without SA_RESTART, so a signal also cuts short a system call that waits.
+struct sigaction StopOn(int sig) {
+    struct sigaction action = {};
+    struct sigaction old = {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(sig, &action, &old);
+    return old;
+}
+
+// How long the last save may wait for a settings file that another program holds: a stop
+// signal must end the game within a second.
+constexpr std::chrono::milliseconds kExitSaveWait{500};
 
 std::string NoDisplayMessage(const std::string& why) {
     return "pairlane: no display to open a window on (" + why +
@@ -116,8 +138,8 @@ struct GameSession::Sdl {
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
     Pacer pacer;
-    void (*oldInt)(int) = nullptr;
-    void (*oldTerm)(int) = nullptr;
+    struct sigaction oldInt = {};
+    struct sigaction oldTerm = {};
 
     ~Sdl() {
         if (renderer) SDL_DestroyRenderer(renderer);
@@ -190,12 +212,14 @@ struct GameSession::Sdl {
 
 GameSession::GameSession(const Options& options)
     : options_(options), sdl_(std::make_unique<Sdl>()) {
-    g_stopRequested = false;
-    sdl_->oldInt = std::signal(SIGINT, OnStopSignal);
-    sdl_->oldTerm = std::signal(SIGTERM, OnStopSignal);
+    g_stopRequested = 0;
+    sdl_->oldInt = StopOn(SIGINT);
+    sdl_->oldTerm = StopOn(SIGTERM);
     ok_ = Open();
     if (!ok_) {
         std::fprintf(stderr, "%s\n", error_.c_str());
+        if (showErrorDialog_)
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "pairlane", error_.c_str(), nullptr);
         // The log file gets the line too; stderr has it already.
         engine::Log::SetEchoToStderr(false);
         engine::Log::Error(error_);
@@ -208,7 +232,24 @@ bool GameSession::Open() {
     if (!o.dataDir.empty()) engine::DataFolder::Override(o.dataDir);
     std::filesystem::path data = engine::DataFolder::Path();
     engine::Log::OpenFile(data / "pairlane.log");
+    // Two games on one folder would overwrite each other's progress key by key. The second one
+    // says so and ends (a dialog when it would have had a window) rather than play on with
+    // progress that it could never keep: the player closes the other game or picks another
+    // folder. The system drops the lock when a game ends in any way, a crash included.
+    std::string why;
+    bool held = false;
+    folderLock_ = engine::FileLock::TryTake(data / "pairlane.lock", &why, &held);
+    if (!folderLock_ && held) {
+        error_ = "pairlane: another game is already using the data folder " + data.string() + " (" +
+                 why + "); close it first, or start with --data-dir OTHER_FOLDER";
+        showErrorDialog_ = !o.headless;
+        return false;
+    }
+    // A folder where not even the lock can be made will not take the settings either; the
+    // settings store says why and the run keeps its progress in memory.
+    if (!folderLock_) engine::Log::Error("pairlane: cannot lock the data folder: " + why);
     engine::PlayerPrefs::Open(data / "settings.sqlite3");
+    game::SetLevelDataPath(o.levelData);
     uint64_t seed = o.seed.value_or(
         static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     engine::Random::InitState(seed);
@@ -391,7 +432,7 @@ int GameSession::Finish() {
             code = 1;
         }
     }
-    engine::PlayerPrefs::Save();
+    if (!engine::PlayerPrefs::SaveBeforeExit(kExitSaveWait)) code = 1;
     return code;
 }
 
@@ -407,10 +448,11 @@ GameSession::~GameSession() {
     engine::Audio::SetBackend(nullptr);
     audio_.reset();
     renderer_.reset();
-    std::signal(SIGINT, sdl_->oldInt);
-    std::signal(SIGTERM, sdl_->oldTerm);
+    sigaction(SIGINT, &sdl_->oldInt, nullptr);
+    sigaction(SIGTERM, &sdl_->oldTerm, nullptr);
     sdl_.reset();
     engine::PlayerPrefs::Close();
+    folderLock_.reset();
     engine::Log::CloseFile();
 }
 

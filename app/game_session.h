@@ -2,12 +2,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/letterbox.h"
 #include "app/level_tracker.h"
 #include "app/options.h"
+#include "engine/platform/files.h"
 #include "engine/render/draw_list.h"
 
 namespace engine {
@@ -68,8 +70,10 @@ private:
     void Resized();
 
     Options options_;
+    std::optional<engine::FileLock> folderLock_;  // one game per data folder
     bool ok_ = false;
     bool quit_ = false;
+    bool showErrorDialog_ = false;
     bool finished_ = false;
     std::string error_;
     std::unique_ptr<Sdl> sdl_;

@@ -56,6 +56,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             ->check(CLI::NonNegativeNumber);
     app.add_option("--data-dir", o.dataDir,
                    "Folder for the settings store and the log (default: $XDG_DATA_HOME/pairlane)");
+    app.add_option("--level-data", o.levelData,
+                   "Level file to play instead of the installed levels.json");
     app.add_option("--channel", o.channel, "Store channel the platform side reports")
         ->capture_default_str();
     std::string ads = "normal";

@@ -13,7 +13,8 @@ namespace frontend {
 // What the command line asks for.
 struct Options {
     std::optional<uint64_t> seed;
-    std::string dataDir;  // empty: the default data folder
+    std::string dataDir;    // empty: the default data folder
+    std::string levelData;  // empty: the installed level file
     std::string channel = "desktop";
     game::desktop::AdTiming ads = game::desktop::AdTiming::normal;
     std::optional<game::GameMode> mode;  // straight into the play scene of this mode

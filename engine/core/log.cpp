@@ -1,5 +1,7 @@
 #include "engine/core/log.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -53,6 +55,12 @@ void Log::OpenFile(const std::filesystem::path& path) {
     s.file.close();
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
+    // Opening a pipe to append would wait for a reader; only a plain file is a log.
+    if (struct stat st{}; ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        std::fprintf(stderr, "log: %s is not a regular file; the log goes to stderr only\n",
+                     path.c_str());
+        return;
+    }
     s.file.open(path, std::ios::app);
 }
 

@@ -44,11 +44,13 @@ void PlayerPrefs::Save() {
     Current()->Flush();
 }
 
+bool PlayerPrefs::SaveBeforeExit(std::chrono::milliseconds limit) {
+    return Current()->SaveBeforeExit(limit);
+}
+
 bool PlayerPrefs::Open(const std::filesystem::path& file) {
-    auto store = OpenSqlitePrefs(file);
+    auto store = OpenSqlitePrefs(file);  // a failure has said why in the log
     if (!store) {
-        Log::Error("settings: no usable settings file at " + file.string() +
-                   "; progress is kept in memory for this run only");
         UseMemory();
         return false;
     }

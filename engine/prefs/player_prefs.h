@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -18,6 +19,12 @@ public:
     virtual void Delete(const std::string& key) = 0;
     virtual void DeleteAll() = 0;
     virtual void Flush() = 0;
+    // The last save of a run: may wait up to `limit` for a file another program holds, then
+    // says in the log what could not be stored. False when something was not.
+    virtual bool SaveBeforeExit(std::chrono::milliseconds limit) {
+        Flush();
+        return true;
+    }
 };
 
 class MemoryPrefsStore : public PrefsStore {
@@ -39,12 +46,16 @@ public:
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
     static void Save();  // flush to disk at once
+    // At exit: waits at most `limit` for a busy file, then logs what could not be stored.
+    static bool SaveBeforeExit(std::chrono::milliseconds limit);
 
-    // Backs the store with a SQLite file. A file that cannot be opened or read is moved aside
-    // (a clear log line names the new name) and a fresh store is started. Returns false, and keeps
-    // this run's settings in memory, when even a fresh file cannot be made or when the file is
-    // only unavailable for now (locked by another program, I/O error): such a file is left as it
-    // is. Every write is durable once it returns; Save() also folds the log into the main file.
+    // Backs the store with a SQLite file. Only a file that was read and found damaged is moved
+    // aside (a clear log line names the new name) and a fresh store started. A file that cannot
+    // be used for now (no permission, read-only, locked, no room, I/O error) or that a newer
+    // version of the game wrote is left exactly as it is: Open() returns false and this run
+    // keeps its settings in memory, after one log line that says why. A write is durable once it
+    // returns, unless another program holds the file: then it is kept in memory and retried at
+    // the next save, without waiting. Save() also folds the log into the main file.
     static bool Open(const std::filesystem::path& file);
     // Backs the store with memory only (tests, or when no file can be used).
     static MemoryPrefsStore& UseMemory();

@@ -1,6 +1,14 @@
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <chrono>
 #include <limits>
+#include <set>
 #include <unordered_map>
 
 #include "engine/core/log.h"
@@ -21,10 +29,14 @@ constexpr const char* kSetup =
     "PRAGMA journal_mode=WAL;"
     "PRAGMA synchronous=FULL;";
 
+// Only a file that was read and found damaged is moved aside. Everything else is the file of
+// someone who may still want it: left exactly as it is while this run keeps its settings in
+// memory.
 enum class OpenFailure {
     None,
-    Unreadable,   // corrupt, not a database, another schema, no access: moved aside
-    Unavailable,  // locked by another program, out of memory or disk, I/O error: left alone
+    Damaged,      // not a database, malformed, failed its integrity check, another layout
+    Unavailable,  // no permission, read-only, locked, out of memory or disk, I/O error
+    Newer,        // written by a later version of the game, which this one must not touch
 };
 
 struct OpenResult {
@@ -36,15 +48,12 @@ struct OpenResult {
 
 OpenFailure Classify(int code) {
     switch (code & 0xff) {
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-        case SQLITE_NOMEM:
-        case SQLITE_IOERR:
-        case SQLITE_FULL:
-        case SQLITE_INTERRUPT:
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_FORMAT:
+            return OpenFailure::Damaged;
+        default:  // CANTOPEN, PERM, READONLY, AUTH, BUSY, LOCKED, NOMEM, IOERR, FULL, ...
             return OpenFailure::Unavailable;
-        default:
-            return OpenFailure::Unreadable;
     }
 }
 
@@ -108,7 +117,7 @@ OpenFailure Validate(sqlite3* db, const std::filesystem::path& file, bool& fresh
         auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
         if (!text || std::string_view(text) != "ok") {
             reason = std::string("integrity check: ") + (text ? text : "no answer");
-            return OpenFailure::Unreadable;
+            return OpenFailure::Damaged;
         }
     }
     int code = SQLITE_OK;
@@ -129,7 +138,7 @@ OpenFailure Validate(sqlite3* db, const std::filesystem::path& file, bool& fresh
         if (size > 0 && *pageSize > 0 &&
             (size % *pageSize != 0 || (!logged && size < *pageSize * *pageCount))) {
             reason = "the file is cut short";
-            return OpenFailure::Unreadable;
+            return OpenFailure::Damaged;
         }
     }
     auto appId = PragmaInt(db, "PRAGMA application_id", code);
@@ -146,11 +155,16 @@ OpenFailure Validate(sqlite3* db, const std::filesystem::path& file, bool& fresh
     }
     if (*appId != kApplicationId) {
         reason = "not a settings file of this game";
-        return OpenFailure::Unreadable;
+        return OpenFailure::Damaged;
+    }
+    if (*version > kSchemaVersion) {
+        reason = "settings format " + std::to_string(*version) + "; this version knows " +
+                 std::to_string(kSchemaVersion);
+        return OpenFailure::Newer;
     }
     if (*version != kSchemaVersion) {
         reason = "settings format " + std::to_string(*version) + " is not known";
-        return OpenFailure::Unreadable;
+        return OpenFailure::Damaged;
     }
     Statement cols(db, "SELECT name FROM pragma_table_info('prefs') ORDER BY cid");
     if (!cols.ok()) {
@@ -166,32 +180,55 @@ OpenFailure Validate(sqlite3* db, const std::filesystem::path& file, bool& fresh
     }
     if (names != std::vector<std::string>{"key", "value"}) {
         reason = "the settings table has another layout";
-        return OpenFailure::Unreadable;
+        return OpenFailure::Damaged;
     }
     return OpenFailure::None;
 }
 
 OpenResult TryOpen(const std::filesystem::path& file) {
     OpenResult r;
+    if (struct stat st{}; ::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        r.failure = OpenFailure::Unavailable;
+        r.reason = S_ISDIR(st.st_mode) ? "a folder is in its place" : "it is not a regular file";
+        return r;
+    }
     int code =
         sqlite3_open_v2(file.c_str(), &r.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     auto fail = [&](int c, std::string reason) {
         r.failure = Classify(c);
         r.reason = std::move(reason);
+        // A file refused is left as it was found: its log is not merged into it on the way out.
+        if (r.db) sqlite3_db_config(r.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_close_v2(r.db);
         r.db = nullptr;
         return std::move(r);
     };
-    if (code != SQLITE_OK) return fail(code, ErrorText(r.db, code));
+    if (code != SQLITE_OK) {
+        std::string reason = ErrorText(r.db, code);
+        // SQLite's text does not say why; the system does.
+        if (::access(file.c_str(), R_OK | W_OK) != 0)
+            reason += std::string(": ") + std::strerror(errno);
+        return fail(code, reason);
+    }
     sqlite3_extended_result_codes(r.db, 1);
-    // Another instance of the game writing at the same moment holds the lock only briefly.
-    sqlite3_busy_timeout(r.db, 1000);
+    // Opening is not in a frame: a program that holds the file briefly is waited for, but only
+    // briefly, so that a stop signal still ends a start-up within a second.
+    sqlite3_busy_timeout(r.db, 250);
+    if (sqlite3_db_readonly(r.db, "main") == 1) {
+        // SQLite falls back to reading when it may not write; a store that cannot keep progress
+        // is not one to play on.
+        return fail(SQLITE_READONLY, "the file or its folder is read-only for this user");
+    }
 
     bool fresh = false;
     std::string reason;
-    if (OpenFailure f = Validate(r.db, file, fresh, reason); f != OpenFailure::None) {
+    // The checks read one state of the file, under one shared lock rather than one per query.
+    Exec(r.db, "BEGIN", nullptr);
+    OpenFailure checked = Validate(r.db, file, fresh, reason);
+    if (!sqlite3_get_autocommit(r.db)) Exec(r.db, "COMMIT", nullptr);
+    if (checked != OpenFailure::None) {
         OpenResult out = fail(SQLITE_OK, reason);
-        out.failure = f;
+        out.failure = checked;
         return out;
     }
     if ((code = Exec(r.db, kSetup, &reason)) != SQLITE_OK) return fail(code, reason);
@@ -274,14 +311,21 @@ bool MoveAside(const std::filesystem::path& file, const std::filesystem::path& a
     return true;
 }
 
+// Every change goes to the cache at once and to the file in the same call when the file is
+// free. Writes never wait for a lock another program holds: a frame must not stall on it. A
+// failed write leaves the changes in the cache; the whole table is written again at the next
+// save, and SaveBeforeExit() waits a bounded time for a last chance.
 class SqlitePrefsStore : public PrefsStore {
 public:
     SqlitePrefsStore(std::filesystem::path file, OpenResult r)
-        : file_(std::move(file)), db_(r.db), cache_(std::move(r.values)) {}
+        : file_(std::move(file)), db_(r.db), cache_(std::move(r.values)) {
+        sqlite3_busy_timeout(db_, 0);
+    }
     // Closing the last connection checkpoints the log by itself. No logging here: the store may
-    // go at program exit, after the log; a failed write was logged when it happened.
+    // go at program exit, after the log; what could not be saved is said by SaveBeforeExit().
     ~SqlitePrefsStore() override {
-        if (needsRewrite_) Rewrite(false);
+        quiet_ = true;
+        if (needsRewrite_) Rewrite();
         sqlite3_close_v2(db_);
     }
     SqlitePrefsStore(const SqlitePrefsStore&) = delete;
@@ -295,7 +339,7 @@ public:
 
     void Set(const std::string& key, int32_t value) override {
         cache_[key] = value;
-        if (needsRewrite_) return Rewrite();
+        Changed(key);
         Write(
             "INSERT INTO prefs(key, value) VALUES(?1, ?2)"
             " ON CONFLICT(key) DO UPDATE SET value = excluded.value",
@@ -304,18 +348,18 @@ public:
 
     void Delete(const std::string& key) override {
         cache_.erase(key);
-        if (needsRewrite_) return Rewrite();
+        Changed(key);
         Write("DELETE FROM prefs WHERE key = ?1", &key, 0);
     }
 
     void DeleteAll() override {
         cache_.clear();
-        if (needsRewrite_) return Rewrite();
+        Changed("every key (deleted)");
         Write("DELETE FROM prefs", nullptr, 0);
     }
 
     void Flush() override {
-        if (needsRewrite_) Rewrite();
+        if (needsRewrite_ && !Rewrite()) return;
         int logFrames = 0, copied = 0;
         int code = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames,
                                              &copied);
@@ -324,8 +368,39 @@ public:
             Log::Error("settings: cannot flush " + file_.string() + ": " + ErrorText(db_, code));
     }
 
+    bool SaveBeforeExit(std::chrono::milliseconds limit) override {
+        if (needsRewrite_) {
+            sqlite3_busy_timeout(db_, static_cast<int>(limit.count()));
+            Rewrite();
+            sqlite3_busy_timeout(db_, 0);
+        }
+        if (needsRewrite_) {
+            std::string keys;
+            for (const std::string& k : unsaved_)
+                keys += (keys.empty() ? "" : ", ") + k;
+            if (moreUnsaved_) keys += " and more";
+            Log::Error("settings: could not save to " + file_.string() + " before exit (" +
+                       lastReason_ + ", " + std::to_string(failures_) +
+                       " failed attempts); not stored: " + keys);
+            return false;
+        }
+        Flush();
+        return true;
+    }
+
 private:
+    void Changed(const std::string& key) {
+        if (unsaved_.size() < kUnsavedShown)
+            unsaved_.insert(key);
+        else
+            moreUnsaved_ = true;
+    }
+
     void Write(const char* sql, const std::string* key, int32_t value) {
+        if (needsRewrite_) {
+            Rewrite();
+            return;
+        }
         Statement st(db_, sql);
         int code = st.code();
         if (st.ok()) {
@@ -334,76 +409,103 @@ private:
                                   SQLITE_TRANSIENT);
             if (sqlite3_bind_parameter_count(st.get()) >= 2) sqlite3_bind_int(st.get(), 2, value);
             code = sqlite3_step(st.get());
-            if (code == SQLITE_DONE) return;
+            if (code == SQLITE_DONE) return Written();
         }
-        WriteFailed(code);
-    }
-
-    // After a failed write the file no longer matches the cache; the whole table is written
-    // again at the next write or flush.
-    void WriteFailed(int code) {
-        Log::Error("settings: cannot write " + file_.string() + ": " + ErrorText(db_, code) +
-                   "; retrying at the next save");
+        // The file no longer matches the cache; the whole table is written again next time.
         needsRewrite_ = true;
+        Failed(ErrorText(db_, code));
     }
 
-    void Rewrite(bool report = true) {
+    bool Rewrite() {
         std::string reason;
         int code = Exec(db_, "BEGIN IMMEDIATE; DELETE FROM prefs;", &reason);
         if (code == SQLITE_OK) {
             Statement ins(db_, "INSERT INTO prefs(key, value) VALUES(?1, ?2)");
             code = ins.code();
+            if (!ins.ok()) reason = ErrorText(db_, code);
             for (auto it = cache_.begin(); ins.ok() && it != cache_.end(); ++it) {
                 sqlite3_bind_text(ins.get(), 1, it->first.data(),
                                   static_cast<int>(it->first.size()), SQLITE_TRANSIENT);
                 sqlite3_bind_int(ins.get(), 2, it->second);
                 code = sqlite3_step(ins.get());
+                if (code != SQLITE_DONE) {
+                    reason = ErrorText(db_, code);  // before the rollback replaces it
+                    break;
+                }
                 sqlite3_reset(ins.get());
-                if (code != SQLITE_DONE) break;
                 code = SQLITE_OK;
             }
         }
         if (code == SQLITE_OK) code = Exec(db_, "COMMIT", &reason);
         if (code == SQLITE_OK) {
             needsRewrite_ = false;
-            return;
+            Written();
+            return true;
         }
-        Exec(db_, "ROLLBACK", nullptr);
-        if (report)
-            Log::Error("settings: cannot write " + file_.string() + ": " + ErrorText(db_, code) +
-                       "; retrying at the next save");
+        if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK", nullptr);
+        Failed(reason);
+        return false;
+    }
+
+    // A run of failures is said once when it starts and once when it ends.
+    void Failed(const std::string& reason) {
+        lastReason_ = reason;
+        if (failures_++ == 0 && !quiet_)
+            Log::Error("settings: cannot write " + file_.string() + ": " + reason +
+                       "; the changes are kept in memory and saved at the next chance");
+    }
+
+    void Written() {
+        if (failures_ > 0 && !quiet_)
+            Log::Info("settings: " + file_.string() + " written again after " +
+                      std::to_string(failures_) + " failed attempts; nothing was lost");
+        failures_ = 0;
+        unsaved_.clear();
+        moreUnsaved_ = false;
     }
 
     std::filesystem::path file_;
     sqlite3* db_;
     std::unordered_map<std::string, int32_t> cache_;
     bool needsRewrite_ = false;
+    int failures_ = 0;
+    std::string lastReason_;
+    static constexpr size_t kUnsavedShown = 50;
+    std::set<std::string> unsaved_;  // keys changed since the file last matched the cache
+    bool moreUnsaved_ = false;
+    bool quiet_ = false;  // at destruction the log may be gone
 };
 
 }  // namespace
 
 std::unique_ptr<PrefsStore> OpenSqlitePrefs(const std::filesystem::path& file) {
+    const std::string inMemory = "; progress is kept in memory for this run";
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     OpenResult r = TryOpen(file);
     if (r.failure == OpenFailure::Unavailable) {
         Log::Error("settings: cannot use " + file.string() + " now (" + r.reason +
-                   "); it is left as it is");
+                   "); it is left as it is" + inMemory);
         return nullptr;
     }
-    if (r.failure == OpenFailure::Unreadable) {
+    if (r.failure == OpenFailure::Newer) {
+        Log::Error("settings: " + file.string() + " was written by a newer version of the game (" +
+                   r.reason + "); it is left unchanged" + inMemory);
+        return nullptr;
+    }
+    if (r.failure == OpenFailure::Damaged) {
         std::filesystem::path aside = AsideName(file);
         std::string error;
         if (!MoveAside(file, aside, error)) {
             Log::Error("settings: " + file.string() + " cannot be read (" + r.reason +
-                       ") and cannot be moved to " + aside.string() + ": " + error);
+                       ") and cannot be moved to " + aside.string() + ": " + error + inMemory);
             return nullptr;
         }
         Log::Error("settings: " + file.string() + " cannot be read (" + r.reason +
                    "); moved it to " + aside.string() + " and started fresh settings");
         r = TryOpen(file);
         if (r.failure != OpenFailure::None) {
-            Log::Error("settings: cannot create " + file.string() + ": " + r.reason);
+            Log::Error("settings: cannot create " + file.string() + ": " + r.reason + inMemory);
             return nullptr;
         }
     }

@@ -27,7 +27,7 @@ void GameMode_Classic::Start() {
     gm->Message = Message;
     const int reach = GlobalValue::Reach(name);
     gm->CurrentLevel = reach;
-    gm->TotalLevel = 10000;
+    gm->TotalLevel = GlobalValue::kMaxReach;
     // A fresh start, or one after the mode went back to level 1, takes this object's stock.
     gm->HintLeft = reach == 1 ? Hint : GlobalValue::HINT(name);
     gm->SwapLeft = reach == 1 ? Swap : GlobalValue::SWAP(name);

@@ -31,12 +31,18 @@ public:
     static bool isWatchVideoAds();
     static void isWatchVideoAds(bool watched);
 
+    // What a stored value may be; outside, the default is read (and the row kept). Scores and
+    // coins are never negative; the level is one the controller plays; the stock has room far
+    // beyond what play and rewards reach.
+    static constexpr int kMaxReach = 10000;  // the controller's TotalLevel
+    static constexpr int kMaxStock = 1000000;
+
     // Fixed keys.
     static constexpr const char* kCoins = "coins";
     static constexpr int kDefaultCoins = 10;
     static constexpr const char* kFirstStartApp = "firstStartApp";
     static constexpr const char* kAgreePrivacyPolicy = "agreePrivacyPolicy";
-    static int Coins() { return PlayerPrefs::GetInt(kCoins, kDefaultCoins); }
+    static int Coins();
     static void Coins(int coins) { PlayerPrefs::SetInt(kCoins, coins); }
 };
 

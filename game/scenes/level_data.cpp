@@ -165,8 +165,18 @@ BoardData ParseBoard(const json& v, GameMode expected, const Where& at) {
         IntField(v, "ArcadeExplosionItemsLockedCouple", false, 1, at);
     if (b.ArcadeExplosionItems < 0 || b.ArcadeExplosionItems > tiles)
         at.Fail("ArcadeExplosionItems", "must be 0 to the tile count");
-    if (b.ArcadeExplosionItemsLockedCouple < 0 || b.ArcadeExplosionItemsLockedCouple >= tiles / 2)
+    // Only Explosion deals locked tiles; elsewhere the default of an absent field is never used.
+    bool lockedGiven = v.contains("ArcadeExplosionItemsLockedCouple");
+    if ((lockedGiven || b.Mode == GameMode::Explosion) &&
+        (b.ArcadeExplosionItemsLockedCouple < 0 ||
+         b.ArcadeExplosionItemsLockedCouple >= tiles / 2)) {
+        if (!lockedGiven)
+            at.Fail(custom ? "rowItems" : "matrixSize",
+                    "the board has " + std::to_string(tiles) +
+                        " tiles, too few for the default of 1 locked couple "
+                        "(\"ArcadeExplosionItemsLockedCouple\" is not in the file)");
         at.Fail("ArcadeExplosionItemsLockedCouple", "must be 0 to less than half the tile count");
+    }
 
     b.maxTypeOfItems = IntField(v, "maxTypeOfItems", true, 0, at);
     if (b.maxTypeOfItems < 1) at.Fail("maxTypeOfItems", "must be at least 1 picture");
@@ -174,7 +184,7 @@ BoardData ParseBoard(const json& v, GameMode expected, const Where& at) {
     int pairs = tiles / 2;
     if (b.Mode == GameMode::Explosion) pairs -= b.ArcadeExplosionItemsLockedCouple;
     if (chosen > pairs)
-        at.Fail("maxTypeOfItems", std::to_string(chosen) + " pictures do not fit in " +
+        at.Fail("maxTypeOfItems", std::to_string(b.maxTypeOfItems) + " pictures do not fit in " +
                                       std::to_string(pairs) + " pairs of tiles");
 
     b.timer = FloatField(v, "timer", true, 0, at);

@@ -1,5 +1,7 @@
 #include "game/services/reward_ads.h"
 
+#include <climits>
+
 #include "engine/platform/dialog.h"
 #include "game/rules/game_manager.h"
 #include "game/rules/global_value.h"
@@ -137,7 +139,7 @@ void RewardAds::WatchCoinVideo(int coins) {
     sdk->showRewardAd("", [self = Ref<RewardAds>(this), coins](adFinishState state) {
         if (state != adFinishState::rewardVerify) return;
         // The count read when the offer opened, plus the reward.
-        GlobalValue::Coins(coins + kCoinVideoReward);
+        GlobalValue::Coins(coins > INT_MAX - kCoinVideoReward ? INT_MAX : coins + kCoinVideoReward);
         RewardAds* offer = self.Get();
         if (!offer) return;  // earned after its scene ended: the coins are kept all the same
         if (CoinManage* counter = offer->coinManage.Get()) counter->updateCoins();

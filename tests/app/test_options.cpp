@@ -27,14 +27,16 @@ TEST(Options, DefaultsOpenAWindowAndTheStartUpScene) {
 
 TEST(Options, EveryOptionIsTakenIn) {
     ParsedOptions p = ParseOptions(std::vector<std::string>{
-        "--seed",   "42",           "--data-dir", "/tmp/x",        "--channel",  "appstore",
-        "--ads",    "instant",      "--mode",     "TimeChallenge", "--headless", "--frames",
-        "90",       "--screenshot", "s.png",      "--autoplay",    "--levels",   "3",
-        "--report", "r.json",       "--size",     "1600x900",      "--verbose"});
+        "--seed",     "42",       "--data-dir", "/tmp/x",       "--channel",
+        "appstore",   "--ads",    "instant",    "--mode",       "TimeChallenge",
+        "--headless", "--frames", "90",         "--screenshot", "s.png",
+        "--autoplay", "--levels", "3",          "--report",     "r.json",
+        "--size",     "1600x900", "--verbose",  "--level-data", "l.json"});
     ASSERT_FALSE(p.exitCode) << p.message;
     const Options& o = p.options;
     EXPECT_EQ(o.seed, 42u);
     EXPECT_EQ(o.dataDir, "/tmp/x");
+    EXPECT_EQ(o.levelData, "l.json");
     EXPECT_EQ(o.channel, "appstore");
     EXPECT_EQ(o.ads, AdTiming::instant);
     EXPECT_EQ(o.mode, GameMode::TimeChallenge);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <fstream>
 #include <string>
 
+#include "child_process.h"
+#include "engine/core/log.h"
 #include "engine/platform/files.h"
 #include "temp_dir.h"
 
@@ -85,6 +88,172 @@ TEST(Files, ReadBoundsAndMissingFiles) {
     ASSERT_TRUE(WriteFileAtomic(dir / "big", std::string(200, 'b')));
     EXPECT_FALSE(ReadFileBytes(dir / "big", 100, &error));
     EXPECT_EQ(ReadFileBytes(dir / "big", 200)->size(), 200u);
+}
+
+// A pipe must not hold the reader until a writer comes; a folder is not "too large".
+TEST(Files, ReadRefusesWhatIsNotARegularFileAtOnce) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+    std::filesystem::create_directories(dir / "folder");
+    struct Case {
+        std::filesystem::path path;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {dir / "pipe", (dir / "pipe").string() + " is a pipe, not a regular file"},
+        {dir / "folder", (dir / "folder").string() + " is a folder, not a regular file"},
+        {"/dev/null", "/dev/null is a device, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        // In a child, so a read that waits fails the test instead of hanging it.
+        auto status = RunInChild([&] {
+            std::string error;
+            if (ReadFileBytes(c.path, 1 << 20, &error)) return 1;
+            return error == c.said ? 0 : 2;
+        });
+        ASSERT_TRUE(status.has_value()) << "the read waited";
+        EXPECT_EQ(*status, 0);
+        std::string error;
+        if (c.path != dir / "pipe") {
+            EXPECT_FALSE(ReadFileBytes(c.path, 1 << 20, &error));
+            EXPECT_EQ(error, c.said);
+        }
+    }
+}
+
+mode_t ModeOf(const std::filesystem::path& p) {
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+TEST(Files, ReplacementKeepsThePermissions) {
+    TempDir dir;
+    for (mode_t mode : {0444, 0600, 0640, 0755}) {
+        SCOPED_TRACE(mode);
+        auto file = dir / ("m" + std::to_string(mode));
+        ASSERT_TRUE(WriteFileAtomic(file, std::string_view("one")));
+        ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+        std::string error;
+        ASSERT_TRUE(WriteFileAtomic(file, std::string_view("two"), &error)) << error;
+        EXPECT_EQ(ModeOf(file), mode);
+        EXPECT_EQ(ReadText(file), "two");
+    }
+}
+
+TEST(Files, WriteThroughALinkReplacesItsTarget) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "real");
+    auto target = dir / "real/store.sav";
+    ASSERT_TRUE(WriteFileAtomic(target, std::string_view("old")));
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    std::filesystem::create_symlink("real/store.sav", dir / "relative.sav");
+    std::filesystem::create_symlink(dir / "relative.sav", dir / "chain.sav");
+    std::filesystem::create_symlink("real/new.sav", dir / "dangling.sav");
+    std::filesystem::create_symlink("loop.sav", dir / "loop.sav");
+
+    for (const char* link : {"relative.sav", "chain.sav"}) {
+        SCOPED_TRACE(link);
+        std::string error;
+        ASSERT_TRUE(WriteFileAtomic(dir / link, std::string_view(link), &error)) << error;
+        EXPECT_TRUE(std::filesystem::is_symlink(dir / link));
+        EXPECT_EQ(ReadText(target), link);
+        EXPECT_EQ(ModeOf(target), 0600u);
+    }
+    ASSERT_TRUE(WriteFileAtomic(dir / "dangling.sav", std::string_view("made")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling.sav"));
+    EXPECT_EQ(ReadText(dir / "real/new.sav"), "made");
+
+    // A link to a pipe or a device is refused; neither is replaced by a file.
+    ASSERT_EQ(::mkfifo((dir / "real/pipe").c_str(), 0644), 0);
+    std::filesystem::create_symlink("real/pipe", dir / "to-pipe.sav");
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomic(dir / "to-pipe.sav", std::string_view("x"), &error));
+    EXPECT_EQ(error, (dir / "real/pipe").string() + " is a pipe, not a regular file");
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "real/pipe"));
+
+    EXPECT_FALSE(WriteFileAtomic(dir / "loop.sav", std::string_view("x"), &error));
+    EXPECT_EQ(error, "cannot follow the link " + (dir / "loop.sav").string() + ": it loops");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "loop.sav"));
+    EXPECT_EQ(Entries(dir / "real"), (std::vector<std::string>{"new.sav", "pipe", "store.sav"}));
+}
+
+// A writer killed between creating its temporary and the rename leaves "FILE.tmp-PID".
+TEST(Files, TemporariesOfDeadWritersAreRemovedByTheNextWrite) {
+    TempDir dir;
+    auto file = dir / "store.sav";
+    pid_t dead = ::fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) ::_exit(0);
+    ASSERT_EQ(WaitForExit(dead, std::chrono::seconds(20)), 0);
+    const std::string stale = "store.sav.tmp-" + std::to_string(dead);
+    const std::string alive = "store.sav.tmp-" + std::to_string(::getppid());  // still running
+    for (const std::string& name : {stale, alive, std::string("store.sav.tmp-notapid"),
+                                    std::string("other.sav.tmp-") + std::to_string(dead)})
+        std::ofstream(dir / name) << "half";
+
+    ASSERT_TRUE(WriteFileAtomic(file, std::string_view("whole")));
+    std::vector<std::string> expected = {"other.sav.tmp-" + std::to_string(dead), "store.sav",
+                                         alive, "store.sav.tmp-notapid"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Entries(dir.path()), expected);
+}
+
+// The lock of a running game, seen from a second process, and gone with its holder.
+TEST(Files, FileLockIsExclusiveBetweenProcessesAndDiesWithItsHolder) {
+    TempDir dir;
+    auto lockFile = dir / "pairlane.lock";
+    int toChild[2], fromChild[2];
+    ASSERT_EQ(::pipe(toChild), 0);
+    ASSERT_EQ(::pipe(fromChild), 0);
+    std::fflush(nullptr);
+    pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        ::close(toChild[1]);
+        std::string error;
+        auto lock = FileLock::TryTake(lockFile, &error);
+        char ok = lock ? 'y' : 'n';
+        (void)!::write(fromChild[1], &ok, 1);
+        char go = 0;
+        (void)!::read(toChild[0], &go, 1);  // holds the lock until told
+        ::_exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(::read(fromChild[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 'y');
+
+    std::string error;
+    bool held = false;
+    long pid = 0;
+    EXPECT_FALSE(FileLock::TryTake(lockFile, &error, &held, &pid));
+    EXPECT_TRUE(held);
+    EXPECT_EQ(pid, holder);
+    EXPECT_EQ(error, lockFile.string() + " is held by process " + std::to_string(holder));
+
+    ::close(toChild[1]);  // the holder ends
+    EXPECT_EQ(WaitForExit(holder, std::chrono::seconds(20)), 0);
+    auto lock = FileLock::TryTake(lockFile, &error, &held, &pid);
+    EXPECT_TRUE(lock) << error;
+    EXPECT_FALSE(held);
+    ::close(toChild[0]);
+    ::close(fromChild[0]);
+    ::close(fromChild[1]);
+}
+
+// Appending to a pipe would wait for a reader that never comes, before the first frame.
+TEST(Files, APipeAsTheLogFileIsNotOpened) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pairlane.log").c_str(), 0644), 0);
+    auto status = RunInChild([&] {
+        Log::SetEchoToStderr(false);
+        Log::OpenFile(dir / "pairlane.log");
+        Log::Info("still here");
+        Log::CloseFile();
+        return 0;
+    });
+    EXPECT_EQ(status, 0) << "opening the log waited";
 }
 
 TEST(Files, DataFolderOverride) {

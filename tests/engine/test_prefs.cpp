@@ -1,11 +1,17 @@
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 
 #include "engine/core/log.h"
@@ -23,6 +29,12 @@ std::string ReadAll(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + p.string());
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// For a file that may rightly be absent, such as a log beside its database.
+std::optional<std::string> ReadIfPresent(const std::filesystem::path& p) {
+    if (!std::filesystem::exists(p)) return std::nullopt;
+    return ReadAll(p);
 }
 
 void WriteAll(const std::filesystem::path& p, const std::string& bytes) {
@@ -204,12 +216,6 @@ const std::vector<CorruptCase>& CorruptCases() {
              sqlite3_close(db);
          },
          true},
-        {"a folder in its place",
-         [](const std::filesystem::path& p) {
-             std::filesystem::create_directories(p);
-             WriteAll(p / "inside.txt", "x");
-         },
-         false},
     };
     return cases;
 }
@@ -289,6 +295,263 @@ TEST_F(SqlitePrefs, FileLockedByAnotherProgramIsLeftAlone) {
     auto store = OpenSqlitePrefs(file);
     ASSERT_TRUE(store);
     EXPECT_EQ(store->Get("coins"), 3);
+}
+
+// What a run in a child process saw: whether the file opened, the coins it then read, its log.
+struct ChildRun {
+    bool ran = false;  // false: the child could not become another user
+    bool opened = false;
+    int coins = 0;
+    std::vector<std::string> log;
+};
+
+// Opens the store in a forked child, as an unprivileged user when the tests run as root (for
+// whom file modes do not stop reads), sets "coins" to 8 and reads it back.
+ChildRun OpenInChild(const std::filesystem::path& file) {
+    int out[2];
+    if (::pipe(out) != 0) return {};
+    std::fflush(nullptr);
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(77);
+        LogCapture log;
+        bool opened = PlayerPrefs::Open(file);
+        PlayerPrefs::SetInt("coins", 8);
+        std::string report =
+            std::to_string(opened) + " " + std::to_string(PlayerPrefs::GetInt("coins")) + "\n";
+        PlayerPrefs::Close();
+        for (const std::string& line : log.Lines())
+            report += line + "\n";
+        (void)!::write(out[1], report.data(), report.size());
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ChildRun r;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return r;
+    r.ran = true;
+    std::istringstream in(text);
+    int opened = 0;
+    in >> opened >> r.coins;
+    r.opened = opened != 0;
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line))
+        r.log.push_back(line);
+    return r;
+}
+
+std::string DirectoryListing(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::string out;
+    for (const auto& n : names)
+        out += n + " ";
+    return out;
+}
+
+// A healthy file that this run cannot use, or that a newer version wrote, is someone's progress:
+// it is never moved aside or changed; the run plays on in memory after one line that says why.
+TEST_F(SqlitePrefs, AFileThatCannotBeUsedIsLeftAloneAndTheRunKeepsItsSettingsInMemory) {
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string reason;
+    };
+    auto healthy = [&] {
+        OpenSqlitePrefs(file)->Set("coins", 3);
+        PlayerPrefs::Close();
+    };
+    const std::vector<Case> cases = {
+        {"no permission to open it",
+         [&] {
+             healthy();
+             // Root's own file is closed to the other user; for any other user, mode 0 is.
+             ASSERT_EQ(::chmod(file.c_str(), root ? 0600 : 0000), 0);
+         },
+         "unable to open database file: Permission denied"},
+        {"read-only for this user",
+         [&] {
+             healthy();
+             ASSERT_EQ(::chmod(file.c_str(), root ? 0644 : 0444), 0);
+         },
+         "the file or its folder is read-only for this user"},
+        {"a folder in its place",
+         [&] {
+             std::filesystem::create_directories(file);
+             WriteAll(file / "inside.txt", "x");
+         },
+         "a folder is in its place"},
+        {"written by a newer version",
+         [&] {
+             healthy();
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA user_version=2;",
+                                    nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+             sqlite3_close(db);
+             if (root) {
+                 ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);  // the child's own
+             }
+         },
+         "was written by a newer version of the game (settings format 2; this version knows 1)"},
+        {"written by a newer version, its last writes still in the log beside it",
+         [&] {
+             healthy();
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+             sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+             ASSERT_EQ(sqlite3_exec(db,
+                                    "PRAGMA journal_mode=WAL; PRAGMA user_version=3;"
+                                    "INSERT INTO prefs VALUES('later', 1);",
+                                    nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+             sqlite3_close(db);
+             ASSERT_TRUE(std::filesystem::exists(dir / "settings.sqlite3-wal"));
+             if (root) {
+                 for (const char* f :
+                      {"settings.sqlite3", "settings.sqlite3-wal", "settings.sqlite3-shm"})
+                     ::chown((dir / f).c_str(), 65534, 65534);
+             }
+         },
+         "was written by a newer version of the game (settings format 3; this version knows 1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directories(dir.path());
+        // The other user may write in the folder: what the store leaves alone is its own choice.
+        ::chmod(dir.path().c_str(), 0777);
+        c.make();
+        if (HasFatalFailure()) return;
+        std::string before = std::filesystem::is_regular_file(file) ? ReadAll(file) : "";
+        std::optional<std::string> logBefore = ReadIfPresent(dir / "settings.sqlite3-wal");
+        std::string listing = DirectoryListing(dir.path());
+
+        ChildRun run = OpenInChild(file);
+        if (!run.ran) GTEST_SKIP() << "cannot run a child as another user here";
+        EXPECT_FALSE(run.opened);
+        EXPECT_EQ(run.coins, 8);  // kept in memory
+        ASSERT_EQ(run.log.size(), 1u);
+        EXPECT_NE(run.log[0].find(file.string()), std::string::npos) << run.log[0];
+        EXPECT_NE(run.log[0].find(c.reason), std::string::npos) << run.log[0];
+        EXPECT_NE(run.log[0].find("progress is kept in memory for this run"), std::string::npos)
+            << run.log[0];
+        EXPECT_EQ(DirectoryListing(dir.path()), listing);
+        if (std::filesystem::is_regular_file(file)) {
+            EXPECT_EQ(ReadAll(file), before);
+        }
+        EXPECT_EQ(ReadIfPresent(dir / "settings.sqlite3-wal"), logBefore);
+    }
+}
+
+// Another program holds a write transaction on the file (a real second process).
+class HeldByAnotherProcess {
+public:
+    explicit HeldByAnotherProcess(const std::filesystem::path& file) {
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(release_) != 0) return;
+        std::fflush(nullptr);
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::close(release_[1]);
+            sqlite3* db = nullptr;
+            char ok =
+                sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
+                        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK
+                    ? 'y'
+                    : 'n';
+            (void)!::write(ready[1], &ok, 1);
+            char c = 0;
+            (void)!::read(release_[0], &c, 1);
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release_[0]);
+        char ok = 0;
+        holding_ = ::read(ready[0], &ok, 1) == 1 && ok == 'y';
+        ::close(ready[0]);
+    }
+    ~HeldByAnotherProcess() { Release(); }
+    bool holding() const { return holding_; }
+    void Release() {
+        if (child_ <= 0) return;
+        ::close(release_[1]);
+        ::waitpid(child_, nullptr, 0);
+        child_ = -1;
+    }
+
+private:
+    pid_t child_ = -1;
+    int release_[2] = {-1, -1};
+    bool holding_ = false;
+};
+
+TEST_F(SqlitePrefs, SavesDoNotWaitForAFileHeldByAnotherProgramAndCatchUpLater) {
+    auto store = OpenSqlitePrefs(file);
+    ASSERT_TRUE(store);
+    store->Set("coins", 1);
+    LogCapture log;
+    {
+        HeldByAnotherProcess holder(file);
+        ASSERT_TRUE(holder.holding());
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 10; ++i) {
+            store->Set("coins", 10 + i);
+            store->Set("ClassicEasyReach", 2 + i);
+        }
+        store->Flush();
+        // Waiting for the lock took a second per write before; this bound is far from both.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(store->Get("coins"), 19);
+        // One line for the whole run of failures, naming the real reason.
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(log.Lines()[0], "settings: cannot write " + file.string() +
+                                      ": database is locked; the changes are kept in memory "
+                                      "and saved at the next chance");
+    }
+    store->Set("coins", 20);  // the next save after the holder let go writes everything
+    ASSERT_EQ(log.Lines().size(), 2u);
+    EXPECT_EQ(log.Lines()[1], "settings: " + file.string() +
+                                  " written again after 21 failed attempts; nothing was lost");
+    store.reset();
+    auto again = OpenSqlitePrefs(file);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Get("coins"), 20);
+    EXPECT_EQ(again->Get("ClassicEasyReach"), 11);
+}
+
+TEST_F(SqlitePrefs, AtExitWhatCouldNotBeSavedIsSaid) {
+    auto store = OpenSqlitePrefs(file);
+    ASSERT_TRUE(store);
+    HeldByAnotherProcess holder(file);
+    ASSERT_TRUE(holder.holding());
+    LogCapture log;
+    store->Set("coins", 5);
+    store->Delete("ClassicEasyHINT");
+    EXPECT_FALSE(store->SaveBeforeExit(std::chrono::milliseconds(50)));
+    EXPECT_TRUE(log.Contains("settings: could not save to " + file.string() +
+                             " before exit (database is locked, 3 failed attempts); not "
+                             "stored: ClassicEasyHINT, coins"))
+        << testing::PrintToString(log.Lines());
+    holder.Release();
+    EXPECT_TRUE(store->SaveBeforeExit(std::chrono::milliseconds(50)));
+    EXPECT_EQ(OpenSqlitePrefs(file)->Get("coins"), 5);
 }
 
 TEST(MemoryPrefs, DefaultsAndDeleteAll) {

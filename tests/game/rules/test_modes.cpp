@@ -71,15 +71,16 @@ TEST_F(ModesTest, LevelsMapOntoBoards) {
     struct Case {
         int level;
         int board;
+        int played = 0;  // 0: the stored level; a stored level below 1 is refused for 1
     };
-    const Case fifteen[] = {{1, 1},      {2, 2},   {15, 15}, {16, 12}, {17, 13},
-                            {18, 14},    {19, 15}, {20, 11}, {21, 12}, {9999, 15},
-                            {10000, 11}, {0, 1},   {-4, 1}};
+    const Case fifteen[] = {{1, 1},      {2, 2},    {15, 15},  {16, 12}, {17, 13},
+                            {18, 14},    {19, 15},  {20, 11},  {21, 12}, {9999, 15},
+                            {10000, 11}, {0, 1, 1}, {-4, 1, 1}};
     for (Case c : fifteen) {
         SCOPED_TRACE(c.level);
         GlobalValue::Reach("Easy", c.level);
         LoadPlay();
-        EXPECT_EQ(gm().CurrentLevel, c.level);
+        EXPECT_EQ(gm().CurrentLevel, c.played ? c.played : c.level);
         EXPECT_EQ(scene.BoardOn(kEasy), c.board);
     }
 

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "rules_fixture.h"
 
@@ -96,6 +98,48 @@ TEST_F(ProgressStoreTest, ResetModeKeepsBestScoreAndStock) {
     EXPECT_EQ(GlobalValue::HighScore("Easy"), 800);
     EXPECT_EQ(GlobalValue::HINT("Easy"), 3);
     EXPECT_EQ(GlobalValue::SWAP("Easy"), 4);
+}
+
+// A value that play cannot produce is refused by name; the default is read and the stored
+// row is left for inspection.
+TEST_F(ProgressStoreTest, StoredValuesOutsideTheirRangeReadAsTheDefault) {
+    struct Case {
+        std::string key;
+        int stored;
+        std::function<int()> read;
+        int expected;  // what the accessor gives
+        std::string range;
+    };
+    const std::vector<Case> cases = {
+        {"coins", -5, [] { return GlobalValue::Coins(); }, 10, "0 to 2147483647"},
+        {"EasyReach", 10001, [] { return GlobalValue::Reach("Easy"); }, 1, "1 to 10000"},
+        {"EasyReach", 0, [] { return GlobalValue::Reach("Easy"); }, 1, "1 to 10000"},
+        {"EasyReach", -3, [] { return GlobalValue::Reach("Easy"); }, 1, "1 to 10000"},
+        {"EasyHINT", -1, [] { return GlobalValue::HINT("Easy"); }, 0, "0 to 1000000"},
+        {"EasySWAP", -2, [] { return GlobalValue::SWAP("Easy"); }, 0, "0 to 1000000"},
+        {"EasyNHighScore", -7, [] { return GlobalValue::HighScore("Easy"); }, 0, "0 to 2147483647"},
+        {"EasyNCurrentScore", -9, [] { return GlobalValue::CurrentScore("Easy"); }, 0,
+         "0 to 2147483647"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key + " " + std::to_string(c.stored));
+        PlayerPrefs::SetInt(c.key, c.stored);
+        LogCapture log;
+        EXPECT_EQ(c.read(), c.expected);
+        EXPECT_EQ(log.Lines(),
+                  std::vector<std::string>{"settings: the stored \"" + c.key + "\" of " +
+                                           std::to_string(c.stored) + " is outside " + c.range +
+                                           "; using " + std::to_string(c.expected) +
+                                           " (the stored value is kept)"});
+        EXPECT_EQ(PlayerPrefs::GetInt(c.key), c.stored);  // the row stays
+    }
+    // The edges are fine.
+    PlayerPrefs::SetInt("coins", 0);
+    PlayerPrefs::SetInt("EasyReach", 10000);
+    LogCapture log;
+    EXPECT_EQ(GlobalValue::Coins(), 0);
+    EXPECT_EQ(GlobalValue::Reach("Easy"), 10000);
+    EXPECT_TRUE(log.Lines().empty());
 }
 
 // Progress written during play is there again after the program (and its store) restarts.

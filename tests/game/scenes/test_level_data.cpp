@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/child_process.h"
 #include "game/scenes/level_data.h"
 
 namespace scenes_test {
@@ -111,6 +113,27 @@ TEST(LevelData, RefusesDataThatBreaksTheBoardLimitsNamingModeBoardAndField) {
              b["ArcadeExplosionItemsLockedCouple"] = 3;
          },
          "40 pictures do not fit in 39 pairs"},
+        {"more pictures than there are, on a small board",
+         [](json& j) { Board(j, "_ClassicEasy", 1)["maxTypeOfItems"] = 41; },
+         "field \"maxTypeOfItems\": 41 pictures do not fit in 16 pairs"},
+        {"locked couple on an Explosion board without room, field absent",
+         [](json& j) {
+             auto& b = Board(j, "ArcadeExplosion", 1);
+             b = {{"Mode", "Explosion"}, {"matrixSize", "Custom"}, {"rowItems", 1},
+                  {"columnItem", 2},     {"sizeOfItem", 1},        {"maxTypeOfItems", 1},
+                  {"timer", 60}};
+         },
+         "board 1, field \"rowItems\": the board has 2 tiles, too few for the default of 1 "
+         "locked couple (\"ArcadeExplosionItemsLockedCouple\" is not in the file)"},
+        {"locked couple given on a Classic board without room",
+         [](json& j) {
+             auto& b = Board(j, "_ClassicEasy", 1);
+             b = {{"Mode", "ClassicEasy"}, {"matrixSize", "Custom"},
+                  {"rowItems", 1},         {"columnItem", 2},
+                  {"sizeOfItem", 1},       {"maxTypeOfItems", 1},
+                  {"timer", 60},           {"ArcadeExplosionItemsLockedCouple", 1}};
+         },
+         "board 1, field \"ArcadeExplosionItemsLockedCouple\": must be 0 to less than half"},
         {"negative time", [](json& j) { Board(j, "_ClassicHard", 15)["timer"] = -5; },
          "mode \"_ClassicHard\", board 15, field \"timer\""},
         {"negative search", [](json& j) { Board(j, "ArcadeNoMistake", 2)["timeb4Search"] = -1; },
@@ -162,6 +185,17 @@ TEST(LevelData, RefusesDataThatBreaksTheBoardLimitsNamingModeBoardAndField) {
         EXPECT_NE(r.error.find(c.expected), std::string::npos) << r.error;
         EXPECT_EQ(r.error.rfind("level data", 0), 0u) << r.error;
     }
+}
+
+// Locked couples are dealt only in Explosion, so the smallest board is fine in every other mode.
+TEST(LevelData, OnePairBoardOutsideExplosionNeedsNoLockedCoupleRoom) {
+    json j = Builtin();
+    Board(j, "_ClassicEasy", 1) = {
+        {"Mode", "ClassicEasy"}, {"matrixSize", "Custom"}, {"rowItems", 1}, {"columnItem", 2},
+        {"sizeOfItem", 1},       {"maxTypeOfItems", 1},    {"timer", 60}};
+    game::LevelDataResult r = game::ParseLevelData(j.dump());
+    ASSERT_TRUE(r) << r.error;
+    EXPECT_EQ(r.data->Find("_ClassicEasy")->Levels[0].TileCount(), 2);
 }
 
 TEST(LevelData, RefusesTextThatIsNotJson) {
@@ -220,6 +254,27 @@ TEST_F(LevelFileTest, ABadOrMissingFileIsLoggedAndTheCompiledCopyUsed) {
         engine::LogCapture log;
         EXPECT_EQ(game::LoadLevelData(dir / "absent.json"), game::BuiltinLevelData());
         EXPECT_TRUE(log.ContainsSubstring("cannot read"));
+    }
+}
+
+// A folder or a pipe in place of the file is named as such; a pipe never holds up the game.
+TEST_F(LevelFileTest, AFolderOrPipeInPlaceOfTheFileIsRefusedByName) {
+    std::filesystem::create_directories(dir / "folder.json");
+    ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0644), 0);
+    for (const auto& [name, what] :
+         {std::pair{"folder.json", "a folder"}, {"pipe.json", "a pipe"}}) {
+        SCOPED_TRACE(name);
+        std::filesystem::path path = dir / name;
+        std::string expected = "level data: cannot read " + path.string() + " (" + path.string() +
+                               " is " + what + ", not a regular file); using the built-in levels";
+        // In a child, so a read that waits fails the test instead of hanging it.
+        auto status = RunInChild([&] {
+            engine::LogCapture log;
+            bool builtin = game::LoadLevelData(path) == game::BuiltinLevelData();
+            return builtin && log.Contains(expected) ? 0 : 1;
+        });
+        ASSERT_TRUE(status.has_value()) << "reading the level file waited";
+        EXPECT_EQ(*status, 0);
     }
 }
 

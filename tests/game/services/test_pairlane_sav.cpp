@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -140,6 +141,52 @@ TEST_F(PairlaneSavTest, UnreadableFilesAndBadArgumentsFailClearly) {
         EXPECT_FALSE(r.err.empty());
     }
     EXPECT_FALSE(std::filesystem::exists(file_));
+}
+
+// The tool edits a file in place as far as its readers can tell: same permissions, the link
+// still a link, no temporaries left by a run that was killed.
+TEST_F(PairlaneSavTest, SetKeepsPermissionsLinksAndSweepsDeadTemporaries) {
+    for (mode_t mode : {0444, 0600}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(Run({"set", file_, "int", "coins", "1"}).status, 0);
+        ASSERT_EQ(::chmod(file_.c_str(), mode), 0);
+        Result r = Run({"set", file_, "int", "coins", "2"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        struct stat st {};
+        ASSERT_EQ(::stat(file_.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(Run({"dump", file_}).out, "int\tcoins\t2\n");
+        std::filesystem::remove(file_);
+    }
+
+    std::filesystem::path link = dir_ / "link.sav";
+    std::filesystem::create_symlink("store.sav", link);
+    // A temporary of a writer that has gone (a pid that ended) beside the target.
+    pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    std::filesystem::path stale = file_ + ".tmp-" + std::to_string(gone);
+    std::ofstream(stale) << "half written";
+
+    Result r = Run({"set", link.string(), "int", "coins", "3"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(Run({"dump", file_}).out, "int\tcoins\t3\n");
+    EXPECT_FALSE(std::filesystem::exists(stale));
+}
+
+TEST_F(PairlaneSavTest, AFolderAsTheFileIsNamedAsSuch) {
+    std::filesystem::create_directories(file_);
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"dump", file_}, {"set", file_, "int", "a", "1"}, {"delete", file_, "a"}}) {
+        SCOPED_TRACE(args[0]);
+        Result r = Run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "pairlane-sav: cannot read " + file_ + ": " + file_ +
+                             " is a folder, not a regular file\n");
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(file_));
 }
 
 }  // namespace

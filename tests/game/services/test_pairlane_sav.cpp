@@ -44,7 +44,7 @@ protected:
     Result Run(const std::vector<std::string>& args) const {
         std::string command = Quoted(kTool);
         for (const auto& a : args)
-            command += " " + Quoted(a);
+            command.append(" ").append(Quoted(a));
         const std::string errFile = (dir_ / "stderr").string();
         command += " 2>" + Quoted(errFile);
         Result r;

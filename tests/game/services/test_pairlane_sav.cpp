@@ -142,4 +142,10 @@ TEST_F(PairlaneSavTest, UnreadableFilesAndBadArgumentsFailClearly) {
     EXPECT_FALSE(std::filesystem::exists(file_));
 }
 
+TEST_F(PairlaneSavTest, VersionIsTheProjects) {
+    Result r = Run({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "pairlane-sav " PAIRLANE_VERSION "\n");
+}
+
 }  // namespace

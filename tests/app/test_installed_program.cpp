@@ -23,7 +23,9 @@ struct Output {
 };
 
 Output RunProgram(const fs::path& program, const std::string& args) {
-    std::string command = "'" + program.string() + "' " + args + " 2>/dev/null";
+    // Appended: GCC 12 at -O3 falsely warns (-Wrestrict) on "'" + std::string.
+    std::string command =
+        std::string("'").append(program.string()).append("' ").append(args).append(" 2>/dev/null");
     Output r;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return r;

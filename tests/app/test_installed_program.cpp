@@ -1,14 +1,13 @@
 // The pairlane program itself, run as a separate process the way an installation runs it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "app_test_support.h"
+#include "shell.h"
 
 namespace frontend {
 namespace {
@@ -23,18 +22,8 @@ struct Output {
 };
 
 Output RunProgram(const fs::path& program, const std::string& args) {
-    // Appended: GCC 12 at -O3 falsely warns (-Wrestrict) on "'" + std::string.
-    std::string command =
-        std::string("'").append(program.string()).append("' ").append(args).append(" 2>/dev/null");
     Output r;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buf[4096];
-    size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
-        r.out.append(buf, n);
-    int status = ::pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.status = shell::Run(shell::Quoted(program.string()) + " " + args + " 2>/dev/null", &r.out);
     return r;
 }
 
@@ -69,7 +58,7 @@ TEST(InstalledProgram, LevelDataComesFromBesideTheProgramElseTheBuiltInCopy) {
         const fs::path data = dir.path() / "data";
         Output r = RunProgram(
             prefix / "bin/pairlane",
-            "--headless --mode ClassicEasy --frames 3 --data-dir '" + data.string() + "'");
+            "--headless --mode ClassicEasy --frames 3 --data-dir " + shell::Quoted(data.string()));
         EXPECT_EQ(r.status, 0);
         std::string log = ReadText(data / "pairlane.log");
         std::string expected = installed

@@ -229,6 +229,7 @@ GameSession::GameSession(const Options& options)
 
 bool GameSession::Open() {
     const Options& o = options_;
+    engine::DataFolder::SetApplicationName(kProgramName);
     if (!o.dataDir.empty()) engine::DataFolder::Override(o.dataDir);
     std::filesystem::path data = engine::DataFolder::Path();
     engine::Log::OpenFile(data / "pairlane.log");

@@ -6,6 +6,8 @@
 #include <regex>
 #include <sstream>
 
+#include "game/version.h"
+
 namespace frontend {
 namespace {
 
@@ -40,7 +42,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     CLI::App app{
         "pairlane: a pair-connect tile puzzle. Tap two tiles with the same picture that a "
         "path of at most three straight lines joins.",
-        "pairlane"};
+        kProgramName};
+    app.set_version_flag("--version", std::string(kProgramName) + " " + game::kVersion);
     app.get_formatter()->column_width(30);
     app.footer(
         "Play with the mouse (or touch), the keys or a gamepad. Keys: arrows move the frame "

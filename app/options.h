@@ -10,6 +10,9 @@
 
 namespace frontend {
 
+// The program's name: on its command line and as the name of its data folder.
+inline constexpr const char* kProgramName = "pairlane";
+
 // What the command line asks for.
 struct Options {
     std::optional<uint64_t> seed;

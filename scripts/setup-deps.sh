@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages pairlane needs to build, test and run. Idempotent: runs
-# `apt-get update` and `apt-get install` only when something is missing.
+# Installs the Debian packages pairlane needs to build, test, run and package. With --ci also the
+# checkers CI runs on the installed files and the package. Idempotent: runs `apt-get update` and
+# `apt-get install` only when something is missing.
 set -euo pipefail
 
 PACKAGES=(
@@ -12,8 +13,11 @@ PACKAGES=(
     libfontconfig-dev fontconfig fonts-noto-color-emoji fonts-wqy-microhei
     nlohmann-json3-dev libcli11-dev
     mono-mcs mono-runtime
-    python3
+    python3 help2man dpkg-dev
 )
+if [ "${1:-}" = "--ci" ]; then
+    PACKAGES+=(desktop-file-utils appstream lintian)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

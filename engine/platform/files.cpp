@@ -25,13 +25,17 @@ std::filesystem::path& OverridePath() {
     static std::filesystem::path p;
     return p;
 }
+std::string& ApplicationName() {
+    static std::string name;
+    return name;
+}
 
-std::filesystem::path DefaultFolder() {
+std::filesystem::path DefaultFolder(const std::string& name) {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        return std::filesystem::path(xdg) / "pairlane";
+        return std::filesystem::path(xdg) / name;
     if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".local" / "share" / "pairlane";
-    return std::filesystem::temp_directory_path() / "pairlane";
+        return std::filesystem::path(home) / ".local" / "share" / name;
+    return std::filesystem::temp_directory_path() / name;
 }
 
 void SetError(std::string* error, const std::string& what) {
@@ -96,7 +100,13 @@ std::filesystem::path DataFolder::Path() {
     std::filesystem::path p;
     {
         std::lock_guard lock(FolderMutex());
-        p = OverridePath().empty() ? DefaultFolder() : OverridePath();
+        if (!OverridePath().empty()) {
+            p = OverridePath();
+        } else {
+            std::string name = ApplicationName();
+            if (name.empty()) name = ExecutablePath().filename().string();
+            p = DefaultFolder(name.empty() ? "engine" : name);
+        }
     }
     std::error_code ec;
     std::filesystem::create_directories(p, ec);
@@ -106,6 +116,17 @@ std::filesystem::path DataFolder::Path() {
 void DataFolder::Override(const std::filesystem::path& folder) {
     std::lock_guard lock(FolderMutex());
     OverridePath() = folder;
+}
+
+void DataFolder::SetApplicationName(const std::string& name) {
+    std::lock_guard lock(FolderMutex());
+    ApplicationName() = name;
+}
+
+std::filesystem::path ExecutablePath() {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : p;
 }
 
 bool WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t> bytes,

@@ -9,13 +9,18 @@
 
 namespace engine {
 
-// The persistent data folder: $XDG_DATA_HOME/pairlane, else ~/.local/share/pairlane, unless
-// overridden (the front end's --data-dir). Created on first use.
+// The persistent data folder: $XDG_DATA_HOME/NAME, else ~/.local/share/NAME, unless overridden
+// (the front end's --data-dir). NAME is the application's (the executable's file name until the
+// application sets it). Created on first use.
 class DataFolder {
 public:
     static std::filesystem::path Path();
     static void Override(const std::filesystem::path& folder);  // empty path: back to default
+    static void SetApplicationName(const std::string& name);
 };
+
+// The running program's own file (symbolic links resolved); empty when the system cannot say.
+std::filesystem::path ExecutablePath();
 
 // Replaces `path` atomically: writes a temporary file beside it, flushes it to disk, renames it
 // over the old file. On failure the old file is left whole and `error` says why. The new file

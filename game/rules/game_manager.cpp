@@ -163,8 +163,9 @@ void GameManager::ShowFloatingText(std::optional<std::string> text, Vec2 positon
     if (!FloatingText || !hud) return;
     GameObject& copy = Instantiate(FloatingText, &hud->transform());
     copy.transform().SetPosition(Vec3{positon.x, positon.y, 0});
+    // Appended: GCC 12 at -O3 falsely warns (-Wrestrict) on "+" + std::to_string().
     if (auto* shown = copy.GetComponentInChildren<game::FloatingText>())
-        shown->SetText(text.value_or("+" + std::to_string(points)), color);
+        shown->SetText(text ? *text : std::string("+").append(std::to_string(points)), color);
 }
 
 void GameManager::SaveLevel() {

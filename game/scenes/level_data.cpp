@@ -275,14 +275,14 @@ Current& CurrentState() {
     return c;
 }
 
+// Beside the running program, where the install puts it (and the build tree mirrors that); never
+// an absolute path fixed at build time, so a moved or copied installation reads its own copy.
 std::vector<std::filesystem::path> SearchPaths() {
     std::vector<std::filesystem::path> out;
-#ifdef PAIRLANE_BUILD_DATA_DIR
-    out.emplace_back(std::filesystem::path(PAIRLANE_BUILD_DATA_DIR) / "levels.json");
-#endif
-#ifdef PAIRLANE_INSTALL_DATA_DIR
-    out.emplace_back(std::filesystem::path(PAIRLANE_INSTALL_DATA_DIR) / "levels.json");
-#endif
+    std::filesystem::path exe = ExecutablePath();
+    if (!exe.empty())
+        out.push_back(
+            (exe.parent_path() / PAIRLANE_DATA_FROM_BIN / "levels.json").lexically_normal());
     return out;
 }
 

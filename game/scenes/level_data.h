@@ -88,8 +88,8 @@ std::string_view BuiltinLevelDataJson();
 const LevelData& BuiltinLevelData();
 
 // The level data the play scene uses: the file at the explicit path when one is set, else
-// levels.json in the build's or the installed data folder. A file that is missing or refused is
-// logged and the compiled-in copy is used instead, so the game always starts.
+// ../share/pairlane/levels.json from the program's own folder. A file that is missing or refused
+// is logged and the compiled-in copy is used instead, so the game always starts.
 void SetLevelDataPath(const std::filesystem::path& file);  // empty: back to the search
 const LevelData& CurrentLevelData();
 // Loads from `file` (or the search when empty); logs and falls back on failure.

@@ -27,7 +27,8 @@ void GUI_Success::Start() {
     auto* stars = gameObject().engine().FindObjectOfType<UI_StarsManager>();
     int n = stars ? stars->numberStar : 0;
     int paid = kCoinsPerStar * n;
-    if (addCoin) addCoin->text = "+" + std::to_string(paid);
+    // Appended: GCC 12 at -O3 falsely warns (-Wrestrict) on "+" + std::to_string().
+    if (addCoin) addCoin->text = std::string("+").append(std::to_string(paid));
     GlobalValue::Coins(AddCoins(GlobalValue::Coins(), paid));
     if (coinManage) coinManage->updateCoins();
 

@@ -79,7 +79,8 @@ constexpr int32_t kMaxMembers = 64;
 constexpr int kMaxDepth = 32;
 
 std::string TypeArgument(std::string_view type) {
-    return "[" + std::string(type) + ", " + std::string(kMscorlib) + "]";
+    // Appended: GCC 12 at -O3 falsely warns (-Wrestrict) on "[" + std::string().
+    return std::string("[").append(type).append(", ").append(kMscorlib).append("]");
 }
 std::string DictionaryTypeName() {
     return std::string(kDictionaryType) + "[" + TypeArgument(kStringType) + "," +

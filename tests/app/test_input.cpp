@@ -21,7 +21,7 @@ protected:
             auto& canvas = engine::CreateCanvas(engine_, "Canvas");
             for (int row = 0; row < 2; ++row)
                 for (int col = 0; col < 3; ++col) {
-                    std::string name = "B" + std::to_string(row) + std::to_string(col);
+                    const std::string name{'B', char('0' + row), char('0' + col)};
                     auto& go = engine_.CreateUiObject(name, &canvas.transform(), {150, 150});
                     go.transform().SetLocalPosition(
                         {-200.0f + 200.0f * col, 100.0f - 200.0f * row, 0});

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "child_process.h"
@@ -262,6 +264,24 @@ TEST(Files, DataFolderOverride) {
     EXPECT_EQ(DataFolder::Path(), dir / "data");
     EXPECT_TRUE(std::filesystem::is_directory(dir / "data"));
     DataFolder::Override({});
+}
+
+// Without an override the folder is under $XDG_DATA_HOME, named by the application, or by the
+// executable while the application has not named itself.
+TEST(Files, DataFolderIsNamedByTheApplication) {
+    TempDir dir;
+    const char* old = std::getenv("XDG_DATA_HOME");
+    std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+    ::setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+    EXPECT_EQ(DataFolder::Path(), dir / "engine_tests");
+    DataFolder::SetApplicationName("somegame");
+    EXPECT_EQ(DataFolder::Path(), dir / "somegame");
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "somegame"));
+    DataFolder::SetApplicationName({});
+    if (saved)
+        ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

@@ -27,6 +27,12 @@ BoxCollider2D& MakeBox(Engine& eng, const std::string& name, Vec2 centre, Vec2 s
     return c;
 }
 
+// "t3" and the like. Appended, not "t" + std::to_string(i): GCC 12 at -O3 falsely reports an
+// overlapping copy (-Wrestrict) in that concatenation.
+std::string Numbered(const char* prefix, size_t i) {
+    return std::string(prefix).append(std::to_string(i));
+}
+
 std::string HitName(const RaycastHit2D& h) {
     return h ? h.collider->gameObject().name : "-";
 }
@@ -128,9 +134,9 @@ TEST(Physics2D, EdgesAndCornersOfTouchingBoxes) {
     Engine eng;
     // Two rows of unit tiles sharing the edge y = 0.5 (lower row created first), columns 2..4.
     for (int col = 2; col <= 4; ++col)
-        MakeBox(eng, "lo" + std::to_string(col), {float(col), 0}, {1, 1});
+        MakeBox(eng, Numbered("lo", col), {float(col), 0}, {1, 1});
     for (int col = 2; col <= 4; ++col)
-        MakeBox(eng, "hi" + std::to_string(col), {float(col), 1}, {1, 1});
+        MakeBox(eng, Numbered("hi", col), {float(col), 1}, {1, 1});
     MakeBox(eng, "post", {8, 3}, {1, 1});
     const float r2 = std::sqrt(2.0f);
     struct Case {
@@ -326,7 +332,7 @@ TEST(Physics2D, TilesOnACanvasBoard) {
     grid.constraintCount = 4;
     std::vector<BoxCollider2D*> tiles;
     for (int i = 0; i < 12; ++i) {
-        GameObject& t = eng.CreateUiObject("t" + std::to_string(i), &board.transform(), {79, 79});
+        GameObject& t = eng.CreateUiObject(Numbered("t", i), &board.transform(), {79, 79});
         auto& c = t.AddComponent<BoxCollider2D>();
         c.size = {79, 79};
         tiles.push_back(&c);
@@ -368,7 +374,7 @@ TEST(Physics2D, MatchesOneByOneTestingThroughRandomChanges) {
     std::vector<BoxCollider2D*> all;
     std::vector<GameObject*> groups;
     for (int g = 0; g < 4; ++g) {
-        GameObject& grp = eng.CreateObject("g" + std::to_string(g));
+        GameObject& grp = eng.CreateObject(Numbered("g", g));
         grp.transform().SetLocalPosition({uniform(-5, 5), uniform(-5, 5)});
         grp.transform().SetLocalScale({uniform(0.2f, 2), uniform(0.2f, 2), 1});
         if (g == 3) grp.transform().SetLocalRotation(30);  // moves the children's centres only
@@ -380,7 +386,7 @@ TEST(Physics2D, MatchesOneByOneTestingThroughRandomChanges) {
         bool aligned = Random::Value() < 0.6f;  // tiles touching exactly, or anything
         Vec2 pos = aligned ? Vec2{col * 1.0f, row * 1.0f} : Vec2{uniform(-10, 10), uniform(-6, 6)};
         Vec2 size = aligned ? Vec2{1, 1} : Vec2{uniform(0.05f, 4), uniform(0.05f, 4)};
-        BoxCollider2D& c = MakeBox(eng, "c" + std::to_string(all.size()), pos, size, parent);
+        BoxCollider2D& c = MakeBox(eng, Numbered("c", all.size()), pos, size, parent);
         if (!aligned && Random::Value() < 0.3f) {  // an offset, turned by the object's rotation
             c.SetOffset({uniform(-1, 1), uniform(-1, 1)});
             c.transform().SetLocalRotation(uniform(-90, 90));

@@ -27,6 +27,7 @@
 #include "game/services/nrbf.h"
 #include "game/services/save_load_file.h"
 #include "game/services/steam_cloud_prefs.h"
+#include "game/version.h"
 
 namespace {
 
@@ -122,7 +123,12 @@ game::SteamValue ParseValue(const std::string& type, const std::optional<std::st
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Looks into and edits the key-value store's save file."};
+    CLI::App app{"Looks into and edits the key-value store's save file.", "pairlane-sav"};
+    app.set_version_flag("--version", std::string("pairlane-sav ") + game::kVersion);
+    app.footer(
+        "set and delete create FILE when it is absent and replace it atomically. A VALUE or KEY "
+        "that begins with '-' and is not a number goes after \"--\". Exit status: 0 on "
+        "success, 1 when FILE cannot be read, parsed or written, 2 for bad arguments.");
     app.require_subcommand(1);
 
     std::string file;

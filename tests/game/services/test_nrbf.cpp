@@ -329,7 +329,8 @@ TEST(Nrbf, BucketCountsFollowTheRuntime) {
     SteamDictionary dict;
     std::vector<int32_t> sizes;
     for (int i = 0; i < 2000; ++i) {
-        dict.Set("k" + std::to_string(i), i);
+        // Appended: GCC 12 at -O3 falsely warns (-Wrestrict) on "k" + std::to_string().
+        dict.Set(std::string("k").append(std::to_string(i)), i);
         int32_t size = dict.ToImage().hashSize;
         if (sizes.empty() || sizes.back() != size) sizes.push_back(size);
     }

@@ -2,7 +2,6 @@
 // mcs and mono are installed.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include "game/services/nrbf.h"
 #include "game/services/steam_cloud_prefs.h"
 #include "nrbf_test_util.h"
+#include "shell.h"
 
 using game::Nrbf;
 using game::SteamDictionary;
@@ -28,23 +28,7 @@ using Text = std::optional<std::string>;
 
 namespace {
 
-std::string Quoted(const std::string& s) {
-    std::string out = "'";
-    for (char c : s)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-int Shell(const std::string& command, std::string* out = nullptr) {
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    char buf[65536];
-    size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
-        if (out) out->append(buf, n);
-    int status = ::pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using shell::Quoted;
 
 std::string Hex(std::string_view bytes) {
     static const char* digits = "0123456789abcdef";
@@ -209,7 +193,7 @@ std::vector<Op> EdgeOps() {
 class NrbfInteropTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (Shell("command -v mcs >/dev/null 2>&1 && command -v mono >/dev/null 2>&1") != 0) {
+        if (shell::Run("command -v mcs >/dev/null 2>&1 && command -v mono >/dev/null 2>&1") != 0) {
             skip_ = "mcs and mono are not on PATH (Debian: mono-mcs, mono-runtime)";
             return;
         }
@@ -220,7 +204,7 @@ protected:
         exe_ = (dir_ / "Assembly-CSharp.exe").string();
         std::string log;
         const std::string source = PAIRLANE_SOURCE_DIR "/tests/interop/SaveInterop.cs";
-        built_ = Shell("mcs -out:" + Quoted(exe_) + " " + Quoted(source) + " 2>&1", &log) == 0;
+        built_ = shell::Run("mcs -out:" + Quoted(exe_) + " " + Quoted(source) + " 2>&1", &log) == 0;
         buildLog_ = log;
     }
     static void TearDownTestSuite() {
@@ -234,7 +218,7 @@ protected:
     static std::string Path(const std::string& name) { return (dir_ / name).string(); }
 
     static int Mono(const std::string& args, std::string* out = nullptr) {
-        return Shell("mono " + Quoted(exe_) + " " + args + " 2>&1", out);
+        return shell::Run("mono " + Quoted(exe_) + " " + args + " 2>&1", out);
     }
 
     static void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -3,23 +3,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "nrbf_test_util.h"
+#include "shell.h"
 
 namespace {
 
 const std::string kTool = PAIRLANE_BINARY_DIR "/tools/pairlane-sav";
 
-std::string Quoted(const std::string& s) {
-    std::string out = "'";
-    for (char c : s)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
+using shell::Quoted;
 
 struct Result {
     int status = -1;
@@ -45,17 +40,11 @@ protected:
     Result Run(const std::vector<std::string>& args) const {
         std::string command = Quoted(kTool);
         for (const auto& a : args)
-            command += " " + Quoted(a);
+            command.append(" ").append(Quoted(a));
         const std::string errFile = (dir_ / "stderr").string();
         command += " 2>" + Quoted(errFile);
         Result r;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        char buf[4096];
-        size_t n = 0;
-        while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
-            r.out.append(buf, n);
-        int status = ::pclose(pipe);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.status = shell::Run(command, &r.out);
         r.err = nrbf_test::ReadText(errFile);
         return r;
     }
@@ -187,6 +176,12 @@ TEST_F(PairlaneSavTest, AFolderAsTheFileIsNamedAsSuch) {
                              " is a folder, not a regular file\n");
     }
     EXPECT_TRUE(std::filesystem::is_directory(file_));
+}
+
+TEST_F(PairlaneSavTest, VersionIsTheProjects) {
+    Result r = Run({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "pairlane-sav " PAIRLANE_VERSION "\n");
 }
 
 }  // namespace

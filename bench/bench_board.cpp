@@ -7,8 +7,6 @@
 
 #include <cmath>
 #include <memory>
-#include <set>
-#include <tuple>
 #include <vector>
 
 #include "game/board/board_fixture.h"
@@ -45,9 +43,9 @@ public:
     }
 
     uint64_t WalkRays() {
-        uint64_t before = OnetItem::raysCast;
+        const uint64_t before = Physics2D::stats().casts;
         world_.board->FindLinkablePair();
-        return OnetItem::raysCast - before;
+        return Physics2D::stats().casts - before;
     }
 
     // Among random sparse layouts with every picture different (so nothing links and every
@@ -110,26 +108,16 @@ void WalkBench(benchmark::State& state, int cols, int rows, bool fresh) {
     board.WorstDeadLayout();
     uint64_t rays = board.WalkRays();
     size_t tiles = board.world().board->onetItems.size();
-    // How many of those rays start from a different cell or go a different way.
-    const HandleGameplay& b = *board.world().board;
-    std::set<std::tuple<long, long, float, float>> distinct;
-    OnetItem::rayObserver = [&](Vec2 o, Vec2 u) {
-        distinct.emplace(std::lround((o.x - b.minPoint.x) / b.distance2items),
-                         std::lround((b.minPoint.y - o.y) / b.distance2items), u.x, u.y);
-    };
-    board.WalkRays();
-    OnetItem::rayObserver = nullptr;
     Engine& engine = board.world().engine;
-    const uint64_t castsBefore = OnetItem::physicsCasts;
+    const uint64_t rebuildsBefore = Physics2D::stats().rebuilds;
     for (auto _ : state) {
         if (fresh) engine.TouchWorld();
         benchmark::DoNotOptimize(board.world().board->FindLinkablePair());
     }
-    state.counters["casts"] = static_cast<double>(OnetItem::physicsCasts - castsBefore) /
-                              static_cast<double>(state.iterations());
+    state.counters["rebuilds"] = static_cast<double>(Physics2D::stats().rebuilds - rebuildsBefore) /
+                                 static_cast<double>(state.iterations());
     state.counters["rays"] = static_cast<double>(rays);
     state.counters["tiles"] = static_cast<double>(tiles);
-    state.counters["distinct"] = static_cast<double>(distinct.size());
     state.counters["s_per_ray"] = benchmark::Counter(
         static_cast<double>(rays),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -146,14 +134,6 @@ void BM_DeadBoardWalk_Large_Unchanged(benchmark::State& state) {
     WalkBench(state, 16, 9, false);
 }
 BENCHMARK(BM_DeadBoardWalk_Large_Unchanged)->Unit(benchmark::kMicrosecond);
-
-// The same walk casting every ray it asks for, for comparison.
-void BM_DeadBoardWalk_Large_EveryRayCast(benchmark::State& state) {
-    OnetItem::rememberRays = false;
-    WalkBench(state, 16, 9, true);
-    OnetItem::rememberRays = true;
-}
-BENCHMARK(BM_DeadBoardWalk_Large_EveryRayCast)->Unit(benchmark::kMicrosecond);
 
 // How the walk grows on custom boards, up to 40 x 24.
 void BM_DeadBoardWalk_Custom(benchmark::State& state) {
@@ -190,10 +170,10 @@ void BM_PickSearch_Large(benchmark::State& state) {
             trial[static_cast<size_t>(r * 16 + c)] = 0;
             board.Use(trial);
             b.startItem = board.At(sr, sc);
-            uint64_t before = OnetItem::raysCast;
+            const uint64_t before = Physics2D::stats().casts;
             board.At(r, c)->CheckCollide();
-            if (OnetItem::raysCast - before > bestRays) {
-                bestRays = OnetItem::raysCast - before;
+            if (Physics2D::stats().casts - before > bestRays) {
+                bestRays = Physics2D::stats().casts - before;
                 best = board.At(r, c);
                 ids = trial;
                 ids[static_cast<size_t>(r * 16 + c)] = -1;

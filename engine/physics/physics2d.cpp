@@ -38,6 +38,7 @@ ColliderRegistry* g_registry = nullptr;
 ColliderCache* g_cache = nullptr;
 uint64_t g_generation = 0;  // moves on with every collider entering or leaving the registry
 uint64_t g_nextSerial = 0;
+Physics2DStats g_stats;
 
 ColliderRegistry& Registry() {
     if (!g_registry) g_registry = new ColliderRegistry;
@@ -70,6 +71,7 @@ BoxCollider2D::Bounds BoundsOf(const BoxCollider2D& c, ParentFrame& frame) {
 }
 
 void Rebuild(ColliderCache& cache, const Engine& engine) {
+    ++g_stats.rebuilds;
     const ColliderRegistry& reg = Registry();
     cache.colliders.clear();
     cache.boxes.clear();
@@ -107,7 +109,7 @@ const ColliderCache& Refresh(const Engine& engine) {
         cache.generation != g_generation || ShapesChanged(cache))
         Rebuild(cache, engine);
     else
-        cache.frame = engine.frameCount();
+        ++g_stats.cacheHits, cache.frame = engine.frameCount();
     return cache;
 }
 
@@ -117,7 +119,9 @@ inline bool Fresh(const ColliderCache* c, const Engine& engine) {
 }
 
 inline const ColliderCache& CacheFor(const Engine& engine) {
-    return Fresh(g_cache, engine) ? *g_cache : Refresh(engine);
+    if (!Fresh(g_cache, engine)) return Refresh(engine);
+    ++g_stats.cacheHits;
+    return *g_cache;
 }
 
 }  // namespace
@@ -192,6 +196,7 @@ RaycastHit2D Physics2D::Raycast(Vec2 origin, Vec2 direction, float maxDistance) 
 // one axis. Direction components are classified by their bits: zero, or finite and non-zero.
 RaycastHit2D Physics2D::Raycast(const Engine& engine, Vec2 origin, Vec2 direction,
                                 float maxDistance) {
+    ++g_stats.casts;
     const ColliderCache* cache = g_cache;
     const uint32_t bx = std::bit_cast<uint32_t>(direction.x);
     const uint32_t by = std::bit_cast<uint32_t>(direction.y);
@@ -208,6 +213,7 @@ RaycastHit2D Physics2D::Raycast(const Engine& engine, Vec2 origin, Vec2 directio
     }
     if (!Fresh(cache, engine) || cache->index.oversizedCount() != 0)
         return CastSlow(engine, origin, direction, maxDistance);
+    ++g_stats.cacheHits;
     RaycastHit2D hit;
     const RayIndexHit h = cache->index.CastAxisGridded(axis, forward, origin);
     if (!h || !(h.distance <= maxDistance)) return hit;
@@ -220,6 +226,14 @@ RaycastHit2D Physics2D::Raycast(const Engine& engine, Vec2 origin, Vec2 directio
 
 int Physics2D::ColliderCount(const Engine& engine) {
     return static_cast<int>(CacheFor(engine).colliders.size());
+}
+
+const Physics2DStats& Physics2D::stats() {
+    return g_stats;
+}
+
+void Physics2D::ResetStats() {
+    g_stats = {};
 }
 
 }  // namespace engine

@@ -30,14 +30,32 @@ public:
     };
     Bounds WorldBounds() const;  // world units
 
+    // What this collider stands for, as physics bodies carry user data: a cast that meets the
+    // collider names its owner without a lookup. Typed, so asking for the wrong type gives null.
+    // The owner clears it before it goes.
+    template <class T>
+    void SetOwner(T* owner) {
+        owner_ = owner;
+        ownerType_ = owner ? &kOwnerType<T> : nullptr;
+    }
+    template <class T>
+    T* owner() const {
+        return ownerType_ == &kOwnerType<T> ? static_cast<T*>(owner_) : nullptr;
+    }
+
 protected:
     void Awake() override { Register(); }
     void OnEnable() override { Register(); }
 
 private:
+    template <class T>
+    static constexpr char kOwnerType = 0;  // one address per owner type
+
     void Register();
     uint64_t serial_;  // creation order: breaks ties between boxes met at the same distance
     bool registered_ = false;
+    void* owner_ = nullptr;
+    const char* ownerType_ = nullptr;
 };
 
 struct RaycastHit2D {
@@ -46,6 +64,14 @@ struct RaycastHit2D {
     Vec2 point;          // where the ray enters the box
     explicit operator bool() const { return collider != nullptr; }
     Transform* transform() const { return collider ? &collider->transform() : nullptr; }
+};
+
+// What the casts have done since the program started (or since ResetStats), for tests and
+// benchmarks.
+struct Physics2DStats {
+    uint64_t casts = 0;      // rays cast, by every entry point
+    uint64_t cacheHits = 0;  // looks at the cached view of the colliders that found it current
+    uint64_t rebuilds = 0;   // times that view was rebuilt after the world changed
 };
 
 class Physics2D {
@@ -62,6 +88,9 @@ public:
                                 float maxDistance = std::numeric_limits<float>::infinity());
     // How many colliders the casts currently see (refreshing the cache if needed).
     static int ColliderCount(const Engine& engine);
+
+    static const Physics2DStats& stats();
+    static void ResetStats();
 };
 
 }  // namespace engine

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <bit>
+#include <cassert>
 #include <cstdint>
 #include <limits>
 
 #include "engine/core/component.h"
+#include "engine/core/engine.h"
 #include "engine/core/math.h"
+#include "engine/physics/axis_grid.h"
 
 namespace engine {
 
@@ -62,6 +66,7 @@ struct RaycastHit2D {
     BoxCollider2D* collider = nullptr;
     float distance = 0;  // from the origin to where the ray enters the box, world units
     Vec2 point;          // where the ray enters the box
+    Vec2 centre;         // the box's centre: its object's position moved by the offset
     explicit operator bool() const { return collider != nullptr; }
     Transform* transform() const { return collider ? &collider->transform() : nullptr; }
 };
@@ -70,9 +75,16 @@ struct RaycastHit2D {
 // benchmarks.
 struct Physics2DStats {
     uint64_t casts = 0;      // rays cast, by every entry point
+    uint64_t gridCasts = 0;  // of those, answered from the occupancy bitsets (see RayCaster2D)
     uint64_t cacheHits = 0;  // looks at the cached view of the colliders that found it current
     uint64_t rebuilds = 0;   // times that view was rebuilt after the world changed
 };
+
+class RayCaster2D;
+
+namespace physics_detail {
+inline Physics2DStats stats;
+}  // namespace physics_detail
 
 class Physics2D {
 public:
@@ -89,8 +101,68 @@ public:
     // How many colliders the casts currently see (refreshing the cache if needed).
     static int ColliderCount(const Engine& engine);
 
-    static const Physics2DStats& stats();
-    static void ResetStats();
+    // A caster for a burst of casts over the world as it stands (see RayCaster2D).
+    static RayCaster2D Caster(const Engine& engine);
+
+    // Worlds of equal-sized boxes on one lattice answer rays along the axes from occupancy
+    // bitsets. On by default; off, every ray takes the general index (to compare the two).
+    static void UseAxisGrid(bool on);
+
+    static const Physics2DStats& stats() { return physics_detail::stats; }
+    static void ResetStats() { physics_detail::stats = {}; }
+};
+
+// Casts over one engine's world for as long as it does not change (a search that only looks):
+// the cached view of the colliders is brought up to date once, when the caster is made, and each
+// cast then goes straight to it; rays along the axes through a lattice world are answered inline
+// from its bitsets. Answers are those of Physics2D::Raycast. A caster must not be used after the
+// world changes (debug builds check).
+class RayCaster2D {
+public:
+    RaycastHit2D Raycast(Vec2 origin, Vec2 direction) const {
+        assert(engine_->worldStamp() == stamp_ && "the world changed under a caster");
+        int axis;
+        bool forward;
+        if (!grid_ || !AxisOf(direction, axis, forward)) [[unlikely]]
+            return Physics2D::Raycast(*engine_, origin, direction);
+        ++physics_detail::stats.casts;
+        ++physics_detail::stats.gridCasts;
+        const RayIndexHit h = grid_->Cast(axis, forward, origin);
+        RaycastHit2D hit;
+        if (!h) return hit;
+        hit.collider = colliders_[h.box];
+        hit.distance = h.distance;
+        const float step = forward ? h.distance : -h.distance;
+        hit.point = axis == 0 ? Vec2{origin.x + step, origin.y} : Vec2{origin.x, origin.y + step};
+        hit.centre = centres_[h.box];
+        return hit;
+    }
+
+    // Whether `direction` runs along an axis: exactly one component zero, the other finite.
+    // Classified by the bits, without branches on the values.
+    static bool AxisOf(Vec2 direction, int& axis, bool& forward) {
+        const uint32_t bx = std::bit_cast<uint32_t>(direction.x);
+        const uint32_t by = std::bit_cast<uint32_t>(direction.y);
+        const uint32_t ax = bx & 0x7fffffffu, ay = by & 0x7fffffffu;
+        constexpr uint32_t kFiniteNonZero = 0x7f7fffffu;  // |bits| - 1 below this: finite, not 0
+        if (ay == 0 && ax - 1 < kFiniteNonZero) {
+            axis = 0, forward = (bx >> 31) == 0;
+            return true;
+        }
+        if (ax == 0 && ay - 1 < kFiniteNonZero) {
+            axis = 1, forward = (by >> 31) == 0;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    friend class Physics2D;
+    const Engine* engine_ = nullptr;
+    const AxisGrid* grid_ = nullptr;  // none: every cast goes through Physics2D::Raycast
+    BoxCollider2D* const* colliders_ = nullptr;
+    const Vec2* centres_ = nullptr;
+    uint64_t stamp_ = 0;
 };
 
 }  // namespace engine

@@ -37,6 +37,15 @@ int RoundCells(float v) {
     return static_cast<int>(whole);
 }
 
+// Vec2::Distance, without the square root along a row or a column, where it is exact anyway.
+float AxisDistance(Vec2 a, Vec2 b) {
+    const float dx = std::abs(a.x - b.x), dy = std::abs(a.y - b.y);
+    constexpr float kNoUnderflow = 1e-18f;  // squares of smaller values lose bits
+    if (dy == 0 && dx > kNoUnderflow) return dx;
+    if (dx == 0 && dy > kNoUnderflow) return dy;
+    return Vec2::Distance(a, b);
+}
+
 void PlaySfx(ClipPtr SoundManager::*clip) {
     SoundManager* sound = SoundManager::instance;
     if (sound && sound->*clip) SoundManager::PlaySfx(sound->*clip);
@@ -70,15 +79,7 @@ void OnetItem::Start() {
 }
 
 Vec2 OnetItem::Centre() const {
-    return CentreAt(gameObject().engine().worldStamp());
-}
-
-Vec2 OnetItem::CentreAt(uint64_t stamp) const {
-    if (stamp != centreStamp_) {
-        centre_ = transform().position().xy();
-        centreStamp_ = stamp;
-    }
-    return centre_;
+    return transform().position().xy();
 }
 
 // ---- looks -------------------------------------------------------------------------------
@@ -201,15 +202,12 @@ OnetItem::Probe OnetItem::CastAndCount(Vec2 origin, Vec2 direction) const {
     const HandleGameplay& board = *HandleGameplay::Instance;
     const float d = board.distance2items;
     Probe probe;
-    const Engine& engine = gameObject().engine();
-    RaycastHit2D hit = Physics2D::Raycast(engine, origin, direction);
+    const RaycastHit2D hit = caster_.Raycast(origin, direction);
     if (hit) {
         probe.tile = TileOf(hit);
-        // Measured to the centre of what was met, so the count is whole cells. A tile met lives
-        // in this engine, its collider's.
-        Vec2 centre = probe.tile ? probe.tile->CentreAt(engine.worldStamp())
-                                 : hit.transform()->position().xy();
-        probe.room = RoundCells(Vec2::Distance(centre, origin) / d) - 1;
+        // Measured to the centre of what was met (a tile's collider sits centred on it), so the
+        // count is whole cells.
+        probe.room = RoundCells(AxisDistance(hit.centre, origin) / d) - 1;
         return probe;
     }
     const float tol = d * kEdgeTolerance;
@@ -239,6 +237,14 @@ OnetItem::Probe OnetItem::CastAndCount(Vec2 origin, Vec2 direction) const {
     return probe;
 }
 
+void OnetItem::BeginSearch(OnetItem* start) {
+    linkStart_ = start;
+    centre_ = Centre();
+    startCentre_ = start ? start->Centre() : Vec2{};
+    // Nothing changes the world while a search looks; a pick-mode search ends at its link.
+    caster_ = Physics2D::Caster(gameObject().engine());
+}
+
 bool OnetItem::Found(OnetItem* other, bool isSearch) {
     partner_ = other;
     if (isSearch) {
@@ -258,8 +264,8 @@ void OnetItem::CheckCollide() {
     bool linked = false;
     // Before the board has measured its pitch there is no geometry to search.
     if (board->distance2items > 0) {
-        const Vec2 t = Centre();
-        const Vec2 s = start->Centre();
+        BeginSearch(start);
+        const Vec2 t = centre_, s = startCentre_;
         const float dx = s.x - t.x;
         const float dy = s.y - t.y;
         std::array<Vec2, 4> order{kRight, kLeft, kUp, kDown};
@@ -285,7 +291,6 @@ void OnetItem::CheckCollide() {
             order = {kLeft, kUp, kDown};
             count = 3;
         }
-        linkStart_ = start;
         for (size_t k = 0; k < count && !linked; ++k)
             linked = CheckLine1(order[k], false, false);
         linkStart_ = nullptr;
@@ -307,6 +312,7 @@ bool OnetItem::CheckHint(bool isSearch) {
     partner_ = nullptr;
     HandleGameplay* board = HandleGameplay::Instance;
     if (!board || board->distance2items <= 0) return false;
+    BeginSearch(nullptr);
     for (Vec2 u : {kRight, kLeft, kUp, kDown})
         if (CheckLine1(u, true, isSearch)) return true;
     return false;
@@ -315,7 +321,7 @@ bool OnetItem::CheckHint(bool isSearch) {
 bool OnetItem::CheckLine1(Vec2 direction, bool checkHint, bool isSearch) {
     tries_.push_back(direction);
     const float d = HandleGameplay::Instance->distance2items;
-    const Vec2 t = Centre();
+    const Vec2 t = centre_;
     Probe probe = CastAndCount(t, direction);
     pointLine1 = probe.room;
     if (probe.tile && probe.tile->ID == ID) {
@@ -327,7 +333,7 @@ bool OnetItem::CheckLine1(Vec2 direction, bool checkHint, bool isSearch) {
     }
     if (pointLine1 <= 0) return false;
     Line1.clear();
-    const Vec2 s = checkHint ? Vec2{} : linkStart_->Centre();
+    const Vec2 s = startCentre_;
     if (IsHorizontal(direction)) {
         // Within one row only the straight link can start sideways.
         if (!checkHint && s.y == t.y) return false;
@@ -370,7 +376,7 @@ bool OnetItem::CheckLine2(Vec2 direction, bool checkHint, bool isSearch) {
             if (found) return true;
             continue;
         }
-        const Vec2 s = linkStart_->Centre();
+        const Vec2 s = startCentre_;
         Vec2 w = IsHorizontal(direction) ? (p.y < s.y ? kUp : kDown) : (p.x < s.x ? kRight : kLeft);
         if (CheckLine3(w, false, isSearch)) return true;
     }
@@ -378,10 +384,9 @@ bool OnetItem::CheckLine2(Vec2 direction, bool checkHint, bool isSearch) {
 }
 
 bool OnetItem::CheckLine3(Vec2 direction, bool checkHint, bool isSearch) {
-    const Engine& engine = gameObject().engine();
     for (const Vec2 q : Line2) {
         point2 = q;
-        OnetItem* met = TileOf(Physics2D::Raycast(engine, q, direction));
+        OnetItem* met = TileOf(caster_.Raycast(q, direction));
         if (met && met->ID == ID) {
             if (checkHint) return Found(met, isSearch);
             if (met == linkStart_) {

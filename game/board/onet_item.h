@@ -75,9 +75,9 @@ private:
     static OnetItem* TileOf(const RaycastHit2D& hit);
     // The ray from `origin` along `direction`: what it meets and the room it leaves.
     Probe CastAndCount(Vec2 origin, Vec2 direction) const;
+    void BeginSearch(OnetItem* start);  // start: the start tile in pick mode, else none
     bool Found(OnetItem* other, bool isSearch);
     OnetItem* StartTile() const;
-    Vec2 CentreAt(uint64_t worldStamp) const;  // Centre, given this engine's world stamp
 
     Animator* anim_ = nullptr;
     BoxCollider2D* collider_ = nullptr;  // owned by this tile, so casts that meet it name it
@@ -85,12 +85,13 @@ private:
     int pointLine1 = 0, pointLine2 = 0;
     Vec2 point1, point2;
 
-    OnetItem* linkStart_ = nullptr;  // the start tile while a pick-mode search runs
+    // While a search runs: the start tile (pick mode), both centres and the world's casts.
+    OnetItem* linkStart_ = nullptr;
+    Vec2 centre_, startCentre_;
+    RayCaster2D caster_;
     Ref<OnetItem> partner_;
     std::vector<Vec2> tries_;
     bool removed_ = false;
-    mutable Vec2 centre_;
-    mutable uint64_t centreStamp_ = 0;
 };
 
 }  // namespace game

@@ -266,3 +266,83 @@ TEST(BoardLink, TwoLockedTilesBothOpenAndStay) {
 
 }  // namespace
 }  // namespace board_test
+
+namespace board_test {
+namespace {
+
+// What the searches of a board answer, and how many rays they cast.
+struct Trace {
+    std::vector<bool> found;
+    std::vector<std::vector<Vec2>> tries;
+    std::vector<OnetItem*> partners;
+    uint64_t casts = 0, gridCasts = 0;
+};
+
+Trace HintEveryTile(LayoutBoard& fx) {
+    Trace t;
+    const Physics2DStats before = Physics2D::stats();
+    for (OnetItem* tile : fx.board->onetItems) {
+        t.found.push_back(tile->CheckHint(false));
+        t.tries.push_back(tile->searchTries());
+        t.partners.push_back(tile->lastPartner());
+    }
+    t.casts = Physics2D::stats().casts - before.casts;
+    t.gridCasts = Physics2D::stats().gridCasts - before.gridCasts;
+    return t;
+}
+
+// The bitsets must answer exactly as the general index: on random boards every search tries the
+// same directions, meets the same partner and casts the same number of rays with them and
+// without; and on a board every ray of a search is answered from them.
+TEST(BoardSearch, AnswersFromTheBitsetsMatchTheIndex) {
+    for (int seed = 0; seed < 12; ++seed) {
+        Random::InitState(static_cast<uint64_t>(100 + seed));
+        const int rows = 3 + seed % 5, cols = 4 + (seed * 3) % 7;
+        std::vector<std::string> layout(static_cast<size_t>(rows), std::string(cols, '.'));
+        for (auto& row : layout)
+            for (char& ch : row)
+                if (Random::Range(0, 100) < 55) ch = static_cast<char>('A' + Random::Range(0, 6));
+        LayoutBoard fx(layout);
+        const Trace grid = HintEveryTile(fx);
+        Physics2D::UseAxisGrid(false);
+        const Trace index = HintEveryTile(fx);
+        Physics2D::UseAxisGrid(true);
+        EXPECT_EQ(grid.found, index.found) << "seed " << seed;
+        EXPECT_EQ(grid.tries, index.tries) << "seed " << seed;
+        EXPECT_EQ(grid.partners, index.partners) << "seed " << seed;
+        EXPECT_EQ(grid.casts, index.casts) << "seed " << seed;
+        EXPECT_EQ(grid.gridCasts, grid.casts) << "seed " << seed;
+        EXPECT_EQ(index.gridCasts, 0u) << "seed " << seed;
+    }
+}
+
+// Tiles standing in the lane around the board, and a tile one cell beyond it: the lattice grows
+// with them and the answers stay those of the index.
+TEST(BoardSearch, AnswersFromTheBitsetsMatchTheIndexWithTilesInTheLaneAndBeyond) {
+    LayoutBoard fx({"A.B..", ".C..D", "B...C", "..D.A"});
+    const float d = fx.board->distance2items;
+    struct Move {
+        int r, c;        // the tile moved
+        float toR, toC;  // to this cell (lanes are -1 and rows/cols)
+    };
+    const std::vector<Move> moves = {{0, 0, -1, 1}, {1, 4, 2, 5}, {3, 2, 4, 2}, {2, 0, 1, -2}};
+    for (const Move& m : moves) {
+        OnetItem* t = fx.At(m.r, m.c);
+        ASSERT_TRUE(t);
+        const Vec2 to = fx.CellCentre(0, 0) + Vec2{m.toC * d, -m.toR * d};
+        t->transform().SetPosition({to.x, to.y, t->transform().position().z});
+    }
+    const Trace grid = HintEveryTile(fx);
+    Physics2D::UseAxisGrid(false);
+    const Trace index = HintEveryTile(fx);
+    Physics2D::UseAxisGrid(true);
+    EXPECT_EQ(grid.found, index.found);
+    EXPECT_EQ(grid.tries, index.tries);
+    EXPECT_EQ(grid.partners, index.partners);
+    EXPECT_EQ(grid.casts, index.casts);
+    EXPECT_GT(grid.casts, 100u);
+    EXPECT_EQ(grid.gridCasts, grid.casts);
+}
+
+}  // namespace
+}  // namespace board_test

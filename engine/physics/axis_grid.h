@@ -1,0 +1,127 @@
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "engine/physics/ray_index.h"
+
+namespace engine {
+
+// Rays along the axes through a world of equal-sized boxes on one lattice (a board of tiles),
+// answered from occupancy bitsets: one word per row holds the occupied columns, one per column
+// the occupied rows, so the nearest box is a count of trailing (or leading) zeros away. Each
+// column and row keeps the exact bounds its boxes share, so hits, distances and ties are the same,
+// bit for bit, as RayIndex::CastAxis gives. Worlds of any other shape are refused by Build.
+class AxisGrid {
+public:
+    static constexpr int kMaxLines = 64;  // columns and rows: one word each
+
+    // Takes `boxes` if they are all finite, of one size, each in its own cell of a lattice of at
+    // most kMaxLines columns and rows whose boxes share their bounds exactly; otherwise the grid
+    // is left empty and false returned.
+    bool Build(const std::vector<RayBox>& boxes);
+    bool empty() const { return n_[0] == 0; }
+
+    // The nearest box along `axis` (0: x, 1: y) from `origin`, forwards (growing coordinate) or
+    // back; a box that contains the origin is not met. No hit reads as box kNone. The grid must
+    // not be empty.
+    [[gnu::always_inline]] RayIndexHit Cast(int axis, bool forward, Vec2 origin) const {
+        if (!(std::abs(origin.x) <= kMaxFloat && std::abs(origin.y) <= kMaxFloat)) return {};
+        return axis == 0 ? (forward ? CastAlong<0, true>(origin.x, origin.y)
+                                    : CastAlong<0, false>(origin.x, origin.y))
+                         : (forward ? CastAlong<1, true>(origin.y, origin.x)
+                                    : CastAlong<1, false>(origin.y, origin.x));
+    }
+
+private:
+    static constexpr float kMaxFloat = std::numeric_limits<float>::max();
+
+    // Lines of cells along axis A: columns for A = 0 (their x bounds), rows for A = 1.
+    struct Lines {
+        float origin = 0, inv = 1;   // lattice start and 1 / pitch along the axis
+        float extent = 0;            // box size / pitch
+        std::vector<float> lo, hi;   // exact bounds per line; an empty line holds +inf, -inf
+        std::vector<uint64_t> bits;  // per line across: which lines along A hold a box
+    };
+
+    // The lattice coordinate of v, clamped to a little beyond the grid, so that truncation after
+    // a bias is floor and stays in int range.
+    static int FloorClamped(float coord, int n) {
+        const float top = static_cast<float>(n) + 2.0f;
+        const float c = coord < -2.0f ? -2.0f : coord > top ? top : coord;
+        return static_cast<int>(c + 4.0f) - 4;
+    }
+
+    template <int A, bool Forward>
+    [[gnu::always_inline]] RayIndexHit CastAlong(float oA, float oB) const;
+    template <int A, bool Forward>
+    [[gnu::always_inline]] void CastLine(int line, float oA, int first, RayIndexHit& best) const;
+
+    Lines lines_[2];
+    int n_[2] = {0, 0};          // columns, rows
+    std::vector<uint32_t> box_;  // box of each cell, row by row from the lowest
+};
+
+// The line `line` across A, from `first`: forwards the first box whose near face lies ahead of
+// the origin (at most two steps: only the box of the origin's own line along A can be in doubt),
+// backwards the same from the far end.
+template <int A, bool Forward>
+inline void AxisGrid::CastLine(int line, float oA, int first, RayIndexHit& best) const {
+    constexpr int B = 1 - A;
+    const Lines& along = lines_[A];
+    uint64_t bits = lines_[B].bits[static_cast<size_t>(line)];
+    if constexpr (Forward) {
+        if (first >= kMaxLines) return;
+        if (first > 0) bits &= ~uint64_t{0} << first;
+    } else {
+        if (first < 0) return;
+        if (first < kMaxLines - 1) bits &= ~uint64_t{0} >> (kMaxLines - 1 - first);
+    }
+    while (bits) {
+        const int k = Forward ? std::countr_zero(bits) : kMaxLines - 1 - std::countl_zero(bits);
+        const float face =
+            Forward ? along.lo[static_cast<size_t>(k)] : along.hi[static_cast<size_t>(k)];
+        if (Forward ? face > oA : face < oA) {
+            const float t = Forward ? face - oA : oA - face;
+            const size_t cell = A == 0 ? static_cast<size_t>(line) * static_cast<size_t>(n_[0]) +
+                                             static_cast<size_t>(k)
+                                       : static_cast<size_t>(k) * static_cast<size_t>(n_[0]) +
+                                             static_cast<size_t>(line);
+            const uint32_t id = box_[cell];
+            if (t < best.distance || (t == best.distance && id < best.box)) best = {id, t};
+            return;
+        }
+        bits &= Forward ? bits - 1 : ~(uint64_t{1} << k);
+    }
+}
+
+// A ray along A lies in at most two lines across it (two only on their shared border). Their
+// index is known within one from the lattice; their exact bounds decide.
+template <int A, bool Forward>
+inline RayIndexHit AxisGrid::CastAlong(float oA, float oB) const {
+    constexpr int B = 1 - A;
+    RayIndexHit best;
+    best.distance = std::numeric_limits<float>::infinity();
+    const Lines& across = lines_[B];
+    const Lines& along = lines_[A];
+    const int nA = n_[A], nB = n_[B];
+    // Lines across whose bounds may hold oB: the one below oB's lattice coordinate and the one
+    // before it.
+    const int hiLine = FloorClamped((oB - across.origin) * across.inv + 0.01f, nB);
+    // Along A: forwards, lines from `first` on have their near face beyond oA, bar possibly the
+    // first; backwards, lines up to `first`.
+    const float f = (oA - along.origin) * along.inv;
+    const int first =
+        Forward ? FloorClamped(f - 0.25f, nA) + 1 : FloorClamped(f - along.extent + 0.25f, nA);
+    for (int line = hiLine - 1; line <= hiLine; ++line) {
+        if (line < 0 || line >= nB) continue;
+        const size_t l = static_cast<size_t>(line);
+        if (across.lo[l] <= oB && oB <= across.hi[l]) CastLine<A, Forward>(line, oA, first, best);
+    }
+    return best;
+}
+
+}  // namespace engine

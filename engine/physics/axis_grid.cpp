@@ -86,6 +86,14 @@ bool AxisGrid::Build(const std::vector<RayBox>& boxes) {
     }
     n_[0] = dims[0];
     n_[1] = dims[1];
+    // A lattice coordinate carries the rounding of the world coordinates it is made from, a few
+    // units in their last place, in pitches; it must stay far below the margin.
+    float reach = 0;
+    for (int a = 0; a < 2; ++a)
+        reach = std::max(
+            reach, (std::abs(lines_[a].origin) + static_cast<float>(dims[a] + 4) / lines_[a].inv) *
+                       lines_[a].inv);
+    latticeExact_ = reach * 0x1p-20f < kMargin / 4;
     return true;
 }
 

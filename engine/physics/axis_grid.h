@@ -26,10 +26,9 @@ public:
     bool empty() const { return n_[0] == 0; }
 
     // The nearest box along `axis` (0: x, 1: y) from `origin`, forwards (growing coordinate) or
-    // back; a box that contains the origin is not met. No hit reads as box kNone. The grid must
-    // not be empty.
+    // back; a box that contains the origin is not met. No hit reads as box kNone, as does an
+    // origin that is not finite. The grid must not be empty.
     [[gnu::always_inline]] RayIndexHit Cast(int axis, bool forward, Vec2 origin) const {
-        if (!(std::abs(origin.x) <= kMaxFloat && std::abs(origin.y) <= kMaxFloat)) return {};
         return axis == 0 ? (forward ? CastAlong<0, true>(origin.x, origin.y)
                                     : CastAlong<0, false>(origin.x, origin.y))
                          : (forward ? CastAlong<1, true>(origin.y, origin.x)
@@ -49,25 +48,36 @@ private:
 
     // The lattice coordinate of v, clamped to a little beyond the grid, so that truncation after
     // a bias is floor and stays in int range.
+    // NaN maps to -2 as well.
     static int FloorClamped(float coord, int n) {
         const float top = static_cast<float>(n) + 2.0f;
-        const float c = coord < -2.0f ? -2.0f : coord > top ? top : coord;
+        float c = coord > -2.0f ? coord : -2.0f;
+        c = c < top ? c : top;
         return static_cast<int>(c + 4.0f) - 4;
     }
+
+    // Origins well inside a cell of the lattice (every cell centre) know their lines from the
+    // lattice alone: within this fraction of a pitch of a border the exact bounds decide.
+    static constexpr float kMargin = 0.01f;
 
     template <int A, bool Forward>
     [[gnu::always_inline]] RayIndexHit CastAlong(float oA, float oB) const;
     template <int A, bool Forward>
+    [[gnu::noinline]] RayIndexHit CastNearBorders(float oA, float oB) const;
+    template <int A, bool Forward>
     [[gnu::always_inline]] void CastLine(int line, float oA, int first, RayIndexHit& best) const;
 
     Lines lines_[2];
-    int n_[2] = {0, 0};          // columns, rows
+    int n_[2] = {0, 0};  // columns, rows
+    // Lattice coordinates are close enough to exact for kMargin to hold (coordinates small next
+    // to the pitch): else every cast takes the exact bounds.
+    bool latticeExact_ = false;
     std::vector<uint32_t> box_;  // box of each cell, row by row from the lowest
 };
 
-// The line `line` across A, from `first`: forwards the first box whose near face lies ahead of
-// the origin (at most two steps: only the box of the origin's own line along A can be in doubt),
-// backwards the same from the far end.
+// Near borders: the line `line` across A, from `first`: forwards the first box whose near face lies
+// ahead of the origin (at most two steps: only the box of the origin's own line along A can be in
+// doubt), backwards the same from the far end.
 template <int A, bool Forward>
 inline void AxisGrid::CastLine(int line, float oA, int first, RayIndexHit& best) const {
     constexpr int B = 1 - A;
@@ -98,12 +108,47 @@ inline void AxisGrid::CastLine(int line, float oA, int first, RayIndexHit& best)
     }
 }
 
-// A ray along A lies in at most two lines across it (two only on their shared border). Their
-// index is known within one from the lattice; their exact bounds decide.
+// Well inside a cell, the ray runs in one line across (or in none, in a gap or off the grid), and
+// the lines along A split at the origin's lattice coordinate: the nearest occupied one beyond it
+// is the box met.
 template <int A, bool Forward>
 inline RayIndexHit AxisGrid::CastAlong(float oA, float oB) const {
     constexpr int B = 1 - A;
+    const Lines& across = lines_[B];
+    const Lines& along = lines_[A];
+    const float g = (oB - across.origin) * across.inv;
+    const float f = (oA - along.origin) * along.inv - (Forward ? 0.0f : along.extent);
+    const int line = FloorClamped(g, n_[B]), k0 = FloorClamped(f, n_[A]);
+    const float gFrac = g - static_cast<float>(line), fFrac = f - static_cast<float>(k0);
+    if (!(latticeExact_ && gFrac > kMargin && gFrac < across.extent - kMargin && fFrac > kMargin &&
+          fFrac < 1 - kMargin)) [[unlikely]]
+        return CastNearBorders<A, Forward>(oA, oB);
+    RayIndexHit hit;
+    if (static_cast<unsigned>(line) >= static_cast<unsigned>(n_[B])) return hit;
+    uint64_t bits = across.bits[static_cast<size_t>(line)];
+    if constexpr (Forward) {
+        if (k0 >= kMaxLines - 1) return hit;
+        if (k0 >= 0) bits &= ~uint64_t{1} << k0;  // above k0
+    } else {
+        if (k0 < 0) return hit;
+        if (k0 < kMaxLines - 1) bits &= (uint64_t{2} << k0) - 1;  // k0 and below
+    }
+    if (!bits) return hit;
+    const int k = Forward ? std::countr_zero(bits) : kMaxLines - 1 - std::countl_zero(bits);
+    const size_t ks = static_cast<size_t>(k), ls = static_cast<size_t>(line);
+    const size_t cols = static_cast<size_t>(n_[0]);
+    hit.box = box_[A == 0 ? ls * cols + ks : ks * cols + ls];
+    hit.distance = Forward ? along.lo[ks] - oA : oA - along.hi[ks];
+    return hit;
+}
+
+// Near a border a ray may run along two lines across A (on their shared border), and the line
+// along A that holds the origin's coordinate may or may not lie ahead: the exact bounds decide.
+template <int A, bool Forward>
+RayIndexHit AxisGrid::CastNearBorders(float oA, float oB) const {
+    constexpr int B = 1 - A;
     RayIndexHit best;
+    if (!(std::abs(oA) <= kMaxFloat && std::abs(oB) <= kMaxFloat)) return best;
     best.distance = std::numeric_limits<float>::infinity();
     const Lines& across = lines_[B];
     const Lines& along = lines_[A];

@@ -83,7 +83,8 @@ struct Physics2DStats {
 class RayCaster2D;
 
 namespace physics_detail {
-inline Physics2DStats stats;
+inline Physics2DStats stats;     // all but the casters' bitset answers
+inline uint64_t casterGrid = 0;  // those: one count per ray on the hot path
 }  // namespace physics_detail
 
 class Physics2D {
@@ -108,8 +109,13 @@ public:
     // bitsets. On by default; off, every ray takes the general index (to compare the two).
     static void UseAxisGrid(bool on);
 
-    static const Physics2DStats& stats() { return physics_detail::stats; }
-    static void ResetStats() { physics_detail::stats = {}; }
+    static Physics2DStats stats() {
+        Physics2DStats s = physics_detail::stats;
+        s.casts += physics_detail::casterGrid;
+        s.gridCasts += physics_detail::casterGrid;
+        return s;
+    }
+    static void ResetStats() { physics_detail::stats = {}, physics_detail::casterGrid = 0; }
 };
 
 // Casts over one engine's world for as long as it does not change (a search that only looks):
@@ -119,14 +125,13 @@ public:
 // world changes (debug builds check).
 class RayCaster2D {
 public:
-    RaycastHit2D Raycast(Vec2 origin, Vec2 direction) const {
+    [[gnu::always_inline]] RaycastHit2D Raycast(Vec2 origin, Vec2 direction) const {
         assert(engine_->worldStamp() == stamp_ && "the world changed under a caster");
         int axis;
         bool forward;
         if (!grid_ || !AxisOf(direction, axis, forward)) [[unlikely]]
             return Physics2D::Raycast(*engine_, origin, direction);
-        ++physics_detail::stats.casts;
-        ++physics_detail::stats.gridCasts;
+        ++physics_detail::casterGrid;
         const RayIndexHit h = grid_->Cast(axis, forward, origin);
         RaycastHit2D hit;
         if (!h) return hit;

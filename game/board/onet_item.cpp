@@ -192,10 +192,9 @@ void OnetItem::Pick() {
 
 // ---- link search -------------------------------------------------------------------------
 
-OnetItem* OnetItem::TileOf(const RaycastHit2D& hit) {
-    if (!hit) return nullptr;
-    if (OnetItem* tile = hit.collider->owner<OnetItem>()) return tile;
-    return hit.collider->gameObject().GetComponent<OnetItem>();
+// A collider with no owner may still sit on a tile (one added after the tile woke).
+OnetItem* OnetItem::UnownedTileOf(const BoxCollider2D& collider) {
+    return collider.gameObject().GetComponent<OnetItem>();
 }
 
 OnetItem::Probe OnetItem::CastAndCount(Vec2 origin, Vec2 direction) const {
@@ -385,9 +384,9 @@ bool OnetItem::CheckLine2(Vec2 direction, bool checkHint, bool isSearch) {
 
 bool OnetItem::CheckLine3(Vec2 direction, bool checkHint, bool isSearch) {
     for (const Vec2 q : Line2) {
-        point2 = q;
         OnetItem* met = TileOf(caster_.Raycast(q, direction));
         if (met && met->ID == ID) {
+            point2 = q;
             if (checkHint) return Found(met, isSearch);
             if (met == linkStart_) {
                 Correct(3);

@@ -72,7 +72,12 @@ private:
     bool CheckLine3(Vec2 direction, bool checkHint, bool isSearch);
     void Correct(int numberLine);
 
-    static OnetItem* TileOf(const RaycastHit2D& hit);
+    static OnetItem* TileOf(const RaycastHit2D& hit) {
+        if (!hit) return nullptr;
+        OnetItem* tile = hit.collider->owner<OnetItem>();
+        return tile ? tile : UnownedTileOf(*hit.collider);
+    }
+    static OnetItem* UnownedTileOf(const BoxCollider2D& collider);
     // The ray from `origin` along `direction`: what it meets and the room it leaves.
     Probe CastAndCount(Vec2 origin, Vec2 direction) const;
     void BeginSearch(OnetItem* start);  // start: the start tile in pick mode, else none

@@ -144,7 +144,7 @@ public:
     }
 
     // Whether `direction` runs along an axis: exactly one component zero, the other finite.
-    // Classified by the bits, without branches on the values.
+    // Classified by the bits: zero, or finite and not zero.
     static bool AxisOf(Vec2 direction, int& axis, bool& forward) {
         const uint32_t bx = std::bit_cast<uint32_t>(direction.x);
         const uint32_t by = std::bit_cast<uint32_t>(direction.y);

@@ -16,6 +16,8 @@ constexpr float kAlignTolerance = 1e-3f;
 bool AxisGrid::Build(const std::vector<RayBox>& boxes) {
     n_[0] = n_[1] = 0;
     box_.clear();
+    for (Lines& l : lines_)
+        l.insideBelow = -1;
     if (boxes.empty()) return false;
     const float size[2] = {boxes[0].max.x - boxes[0].min.x, boxes[0].max.y - boxes[0].min.y};
     float lo[2] = {kInf, kInf};
@@ -56,7 +58,7 @@ bool AxisGrid::Build(const std::vector<RayBox>& boxes) {
     }
     box_.assign(static_cast<size_t>(dims[0]) * static_cast<size_t>(dims[1]), RayIndexHit::kNone);
     for (int a = 0; a < 2; ++a)
-        lines_[a].bits.assign(static_cast<size_t>(dims[a]), 0);
+        lines_[a].bits.assign(static_cast<size_t>(dims[a] + 2 * kPad + 1), 0);
     for (size_t id = 0; id < boxes.size(); ++id) {
         const RayBox& b = boxes[id];
         const float bmin[2] = {b.min.x, b.min.y}, bmax[2] = {b.max.x, b.max.y};
@@ -81,8 +83,8 @@ bool AxisGrid::Build(const std::vector<RayBox>& boxes) {
                               static_cast<size_t>(cell[0])];
         // Boxes that coincide: the earlier one is met, as on a tie anywhere.
         if (slot == RayIndexHit::kNone) slot = static_cast<uint32_t>(id);
-        lines_[1].bits[static_cast<size_t>(cell[1])] |= uint64_t{1} << cell[0];
-        lines_[0].bits[static_cast<size_t>(cell[0])] |= uint64_t{1} << cell[1];
+        lines_[1].bits[static_cast<size_t>(cell[1] + kPad)] |= uint64_t{1} << cell[0];
+        lines_[0].bits[static_cast<size_t>(cell[0] + kPad)] |= uint64_t{1} << cell[1];
     }
     n_[0] = dims[0];
     n_[1] = dims[1];
@@ -93,7 +95,9 @@ bool AxisGrid::Build(const std::vector<RayBox>& boxes) {
         reach = std::max(
             reach, (std::abs(lines_[a].origin) + static_cast<float>(dims[a] + 4) / lines_[a].inv) *
                        lines_[a].inv);
-    latticeExact_ = reach * 0x1p-20f < kMargin / 4;
+    const bool exact = reach * 0x1p-20f < kMargin / 4;
+    for (Lines& l : lines_)
+        l.insideBelow = exact ? l.extent - kMargin : -1;
     return true;
 }
 

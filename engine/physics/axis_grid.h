@@ -15,9 +15,31 @@ namespace engine {
 // the occupied rows, so the nearest box is a count of trailing (or leading) zeros away. Each
 // column and row keeps the exact bounds its boxes share, so hits, distances and ties are the same,
 // bit for bit, as RayIndex::CastAxis gives. Worlds of any other shape are refused by Build.
+namespace axis_grid_detail {
+
+inline constexpr int kPad = 2;  // how far beyond the lines a lattice coordinate is clamped
+inline constexpr int kLines = 64;
+
+// For k from -kPad to kLines + kPad: the lines after k, and k with those before it.
+struct Masks {
+    uint64_t after[kLines + 2 * kPad + 1], upTo[kLines + 2 * kPad + 1];
+};
+constexpr Masks MakeMasks() {
+    Masks m{};
+    for (int k = -kPad; k <= kLines + kPad; ++k) {
+        const int i = k + kPad;
+        m.after[i] = k < 0 ? ~uint64_t{0} : k >= kLines - 1 ? 0 : ~uint64_t{1} << k;
+        m.upTo[i] = k < 0 ? 0 : k >= kLines - 1 ? ~uint64_t{0} : (uint64_t{2} << k) - 1;
+    }
+    return m;
+}
+inline constexpr Masks kMasks = MakeMasks();
+
+}  // namespace axis_grid_detail
+
 class AxisGrid {
 public:
-    static constexpr int kMaxLines = 64;  // columns and rows: one word each
+    static constexpr int kMaxLines = axis_grid_detail::kLines;  // columns and rows: one word each
 
     // Takes `boxes` if they are all finite, of one size, each in its own cell of a lattice of at
     // most kMaxLines columns and rows whose boxes share their bounds exactly; otherwise the grid
@@ -37,23 +59,29 @@ public:
 
 private:
     static constexpr float kMaxFloat = std::numeric_limits<float>::max();
+    static constexpr int kPad = axis_grid_detail::kPad;
 
     // Lines of cells along axis A: columns for A = 0 (their x bounds), rows for A = 1.
     struct Lines {
-        float origin = 0, inv = 1;   // lattice start and 1 / pitch along the axis
-        float extent = 0;            // box size / pitch
-        std::vector<float> lo, hi;   // exact bounds per line; an empty line holds +inf, -inf
-        std::vector<uint64_t> bits;  // per line across: which lines along A hold a box
+        float origin = 0, inv = 1;  // lattice start and 1 / pitch along the axis
+        float extent = 0;           // box size / pitch
+        std::vector<float> lo, hi;  // exact bounds per line; an empty line holds +inf, -inf
+        // Per line, from kPad lines before the first to kPad + 1 after the last (those empty):
+        // which lines along the other axis hold a box.
+        std::vector<uint64_t> bits;
+        // Lattice coordinates below this fraction of a pitch past a line's start lie well inside
+        // its boxes (-1: never, the lattice coordinates not exact enough to tell).
+        float insideBelow = -1;
     };
 
     // The lattice coordinate of v, clamped to a little beyond the grid, so that truncation after
     // a bias is floor and stays in int range.
-    // NaN maps to -2 as well.
+    // NaN maps to -kPad as well.
     static int FloorClamped(float coord, int n) {
-        const float top = static_cast<float>(n) + 2.0f;
-        float c = coord > -2.0f ? coord : -2.0f;
+        const float top = static_cast<float>(n + kPad);
+        float c = coord > -kPad ? coord : -kPad;
         c = c < top ? c : top;
-        return static_cast<int>(c + 4.0f) - 4;
+        return static_cast<int>(c + 2 * kPad) - 2 * kPad;
     }
 
     // Origins well inside a cell of the lattice (every cell centre) know their lines from the
@@ -68,10 +96,7 @@ private:
     [[gnu::always_inline]] void CastLine(int line, float oA, int first, RayIndexHit& best) const;
 
     Lines lines_[2];
-    int n_[2] = {0, 0};  // columns, rows
-    // Lattice coordinates are close enough to exact for kMargin to hold (coordinates small next
-    // to the pitch): else every cast takes the exact bounds.
-    bool latticeExact_ = false;
+    int n_[2] = {0, 0};          // columns, rows
     std::vector<uint32_t> box_;  // box of each cell, row by row from the lowest
 };
 
@@ -82,7 +107,7 @@ template <int A, bool Forward>
 inline void AxisGrid::CastLine(int line, float oA, int first, RayIndexHit& best) const {
     constexpr int B = 1 - A;
     const Lines& along = lines_[A];
-    uint64_t bits = lines_[B].bits[static_cast<size_t>(line)];
+    uint64_t bits = lines_[B].bits[static_cast<size_t>(line + kPad)];
     if constexpr (Forward) {
         if (first >= kMaxLines) return;
         if (first > 0) bits &= ~uint64_t{0} << first;
@@ -120,19 +145,12 @@ inline RayIndexHit AxisGrid::CastAlong(float oA, float oB) const {
     const float f = (oA - along.origin) * along.inv - (Forward ? 0.0f : along.extent);
     const int line = FloorClamped(g, n_[B]), k0 = FloorClamped(f, n_[A]);
     const float gFrac = g - static_cast<float>(line), fFrac = f - static_cast<float>(k0);
-    if (!(latticeExact_ && gFrac > kMargin && gFrac < across.extent - kMargin && fFrac > kMargin &&
-          fFrac < 1 - kMargin)) [[unlikely]]
+    if (!(gFrac > kMargin && gFrac < across.insideBelow && fFrac > kMargin && fFrac < 1 - kMargin))
+        [[unlikely]]
         return CastNearBorders<A, Forward>(oA, oB);
     RayIndexHit hit;
-    if (static_cast<unsigned>(line) >= static_cast<unsigned>(n_[B])) return hit;
-    uint64_t bits = across.bits[static_cast<size_t>(line)];
-    if constexpr (Forward) {
-        if (k0 >= kMaxLines - 1) return hit;
-        if (k0 >= 0) bits &= ~uint64_t{1} << k0;  // above k0
-    } else {
-        if (k0 < 0) return hit;
-        if (k0 < kMaxLines - 1) bits &= (uint64_t{2} << k0) - 1;  // k0 and below
-    }
+    uint64_t bits = across.bits[static_cast<size_t>(line + kPad)];
+    bits &= (Forward ? axis_grid_detail::kMasks.after : axis_grid_detail::kMasks.upTo)[k0 + kPad];
     if (!bits) return hit;
     const int k = Forward ? std::countr_zero(bits) : kMaxLines - 1 - std::countl_zero(bits);
     const size_t ks = static_cast<size_t>(k), ls = static_cast<size_t>(line);

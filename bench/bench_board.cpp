@@ -5,10 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <memory>
-#include <set>
-#include <tuple>
 #include <vector>
 
 #include "game/board/board_fixture.h"
@@ -45,9 +48,9 @@ public:
     }
 
     uint64_t WalkRays() {
-        uint64_t before = OnetItem::raysCast;
+        const uint64_t before = Physics2D::stats().casts;
         world_.board->FindLinkablePair();
-        return OnetItem::raysCast - before;
+        return Physics2D::stats().casts - before;
     }
 
     // Among random sparse layouts with every picture different (so nothing links and every
@@ -103,6 +106,128 @@ private:
     int cols_, rows_;
 };
 
+// The anchor of the walk: the same walk over plain occupancy bitsets of the cells, the rays
+// answered by a scan of one word, the room counted in whole cells. It asks the same rays in the
+// same order as the board's walk (the ray counts are compared) and answers nothing else.
+class BitsetWalk {
+public:
+    BitsetWalk(const std::vector<int>& ids, int cols, int rows)
+        : ids_(ids), cols_(cols), rows_(rows) {
+        for (int k = 0; k < cols * rows; ++k)
+            if (ids[static_cast<size_t>(k)] >= 0) {
+                rowBits_[k / cols] |= uint64_t{1} << (k % cols);
+                colBits_[k % cols] |= uint64_t{1} << (k / cols);
+            }
+    }
+    // Every tile's hint search in board order until one finds a partner.
+    bool Walk() {
+        for (int k = 0; k < cols_ * rows_; ++k)
+            if (ids_[static_cast<size_t>(k)] >= 0 && Hint(k / cols_, k % cols_)) return true;
+        return false;
+    }
+    uint64_t rays = 0;
+
+private:
+    enum Dir { kRight, kLeft, kUp, kDown };
+    struct Probe {
+        int met;   // cell met, or -1
+        int room;  // cells the segment can enter
+    };
+    static constexpr int dr[4] = {0, 0, -1, 1}, dc[4] = {1, -1, 0, 0};
+
+    Probe Cast(int r, int c, Dir d) {
+        ++rays;
+        const bool horizontal = d == kRight || d == kLeft;
+        const int line = horizontal ? r : c, at = horizontal ? c : r;
+        const int n = horizontal ? cols_ : rows_, lines = horizontal ? rows_ : cols_;
+        const bool up = d == kRight || d == kDown;  // towards higher bits
+        int hit = -1;
+        if (line >= 0 && line < lines) {
+            uint64_t bits = (horizontal ? rowBits_ : colBits_)[line];
+            if (up) {
+                if (at + 1 < 64) {
+                    if (at + 1 > 0) bits &= ~uint64_t{0} << (at + 1);
+                    if (bits) hit = std::countr_zero(bits);
+                }
+            } else if (at > 0) {
+                if (at < 64) bits &= (uint64_t{1} << at) - 1;
+                if (bits) hit = 63 - std::countl_zero(bits);
+            }
+        }
+        if (hit >= 0) {
+            const int cell = horizontal ? line * cols_ + hit : hit * cols_ + line;
+            return {cell, std::abs(hit - at) - 1};
+        }
+        const int toEdge = up ? n - 1 - at : at;
+        return {-1, std::min(std::max(toEdge, 0), 19) + 1};
+    }
+    bool Match(const Probe& p, int id) const {
+        return p.met >= 0 && ids_[static_cast<size_t>(p.met)] == id;
+    }
+    bool Hint(int r, int c) {
+        const int id = ids_[static_cast<size_t>(r * cols_ + c)];
+        for (Dir u : {kRight, kLeft, kUp, kDown}) {
+            const Probe p1 = Cast(r, c, u);
+            if (Match(p1, id)) return true;
+            const bool horizontal = u == kRight || u == kLeft;
+            for (Dir v : horizontal ? std::array{kUp, kDown} : std::array{kRight, kLeft})
+                for (int a = 1; a <= p1.room; ++a) {
+                    const int pr = r + a * dr[u], pc = c + a * dc[u];
+                    const Probe p2 = Cast(pr, pc, v);
+                    if (Match(p2, id)) return true;
+                    for (Dir w : horizontal ? std::array{kRight, kLeft} : std::array{kUp, kDown})
+                        for (int b = 1; b <= p2.room; ++b)
+                            if (Match(Cast(pr + b * dr[v], pc + b * dc[v], w), id)) return true;
+                }
+        }
+        return false;
+    }
+
+    std::vector<int> ids_;
+    int cols_, rows_;
+    uint64_t rowBits_[64] = {}, colBits_[64] = {};
+};
+
+// The worst dead 16 x 9 walk, the board's against the bitset anchor, by turns. `fresh`: the
+// world changes before every walk of the board, as after a link, so the physics rebuilds its
+// view each time.
+void WalkVsBitsets(benchmark::State& state, bool fresh) {
+    SparseBoard board(16, 9);
+    const std::vector<int> ids = board.WorstDeadLayout();
+    BitsetWalk anchor(ids, 16, 9);
+    const uint64_t rays = board.WalkRays();
+    anchor.Walk();
+    state.counters["rays"] = static_cast<double>(rays);
+    state.counters["anchor_rays"] = static_cast<double>(anchor.rays);
+    Engine& engine = board.world().engine;
+    using Clock = std::chrono::steady_clock;
+    double anchorS = 0, subjectS = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(anchor.Walk());
+        const auto t1 = Clock::now();
+        if (fresh) engine.TouchWorld();
+        benchmark::DoNotOptimize(board.world().board->FindLinkablePair());
+        const auto t2 = Clock::now();
+        anchorS += std::chrono::duration<double>(t1 - t0).count();
+        subjectS += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["walk_us"] = subjectS / n * 1e6;
+    state.counters["anchor_us"] = anchorS / n * 1e6;
+    state.counters["ratio"] = subjectS / anchorS;
+}
+
+void BM_DeadBoardWalkVsBitsets_Large(benchmark::State& state) {
+    WalkVsBitsets(state, state.range(0) != 0);
+}
+BENCHMARK(BM_DeadBoardWalkVsBitsets_Large)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
 // `fresh`: the world changes before every walk, as it has after a link (tiles gone), so no ray
 // is remembered from the walk before and the physics rebuilds its view once.
 void WalkBench(benchmark::State& state, int cols, int rows, bool fresh) {
@@ -110,26 +235,16 @@ void WalkBench(benchmark::State& state, int cols, int rows, bool fresh) {
     board.WorstDeadLayout();
     uint64_t rays = board.WalkRays();
     size_t tiles = board.world().board->onetItems.size();
-    // How many of those rays start from a different cell or go a different way.
-    const HandleGameplay& b = *board.world().board;
-    std::set<std::tuple<long, long, float, float>> distinct;
-    OnetItem::rayObserver = [&](Vec2 o, Vec2 u) {
-        distinct.emplace(std::lround((o.x - b.minPoint.x) / b.distance2items),
-                         std::lround((b.minPoint.y - o.y) / b.distance2items), u.x, u.y);
-    };
-    board.WalkRays();
-    OnetItem::rayObserver = nullptr;
     Engine& engine = board.world().engine;
-    const uint64_t castsBefore = OnetItem::physicsCasts;
+    const uint64_t rebuildsBefore = Physics2D::stats().rebuilds;
     for (auto _ : state) {
         if (fresh) engine.TouchWorld();
         benchmark::DoNotOptimize(board.world().board->FindLinkablePair());
     }
-    state.counters["casts"] = static_cast<double>(OnetItem::physicsCasts - castsBefore) /
-                              static_cast<double>(state.iterations());
+    state.counters["rebuilds"] = static_cast<double>(Physics2D::stats().rebuilds - rebuildsBefore) /
+                                 static_cast<double>(state.iterations());
     state.counters["rays"] = static_cast<double>(rays);
     state.counters["tiles"] = static_cast<double>(tiles);
-    state.counters["distinct"] = static_cast<double>(distinct.size());
     state.counters["s_per_ray"] = benchmark::Counter(
         static_cast<double>(rays),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -146,14 +261,6 @@ void BM_DeadBoardWalk_Large_Unchanged(benchmark::State& state) {
     WalkBench(state, 16, 9, false);
 }
 BENCHMARK(BM_DeadBoardWalk_Large_Unchanged)->Unit(benchmark::kMicrosecond);
-
-// The same walk casting every ray it asks for, for comparison.
-void BM_DeadBoardWalk_Large_EveryRayCast(benchmark::State& state) {
-    OnetItem::rememberRays = false;
-    WalkBench(state, 16, 9, true);
-    OnetItem::rememberRays = true;
-}
-BENCHMARK(BM_DeadBoardWalk_Large_EveryRayCast)->Unit(benchmark::kMicrosecond);
 
 // How the walk grows on custom boards, up to 40 x 24.
 void BM_DeadBoardWalk_Custom(benchmark::State& state) {
@@ -190,10 +297,10 @@ void BM_PickSearch_Large(benchmark::State& state) {
             trial[static_cast<size_t>(r * 16 + c)] = 0;
             board.Use(trial);
             b.startItem = board.At(sr, sc);
-            uint64_t before = OnetItem::raysCast;
+            const uint64_t before = Physics2D::stats().casts;
             board.At(r, c)->CheckCollide();
-            if (OnetItem::raysCast - before > bestRays) {
-                bestRays = OnetItem::raysCast - before;
+            if (Physics2D::stats().casts - before > bestRays) {
+                bestRays = Physics2D::stats().casts - before;
                 best = board.At(r, c);
                 ids = trial;
                 ids[static_cast<size_t>(r * 16 + c)] = -1;

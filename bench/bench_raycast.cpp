@@ -1,13 +1,22 @@
 // Ray casts against a 16 x 9 board of cell-sized tile colliders under a canvas, the way the link
-// search and the dead-board walk cast them. Every benchmark reports ns per ray ("per_ray").
+// search and the dead-board walk cast them. Every benchmark reports ns per ray ("per_ray"); the
+// paired ones time an anchor and the subject by turns in each iteration and report the ratio
+// ("ratio", subject / anchor), which holds up on a busy machine where absolute times do not.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <bit>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
+
+#if PAIRLANE_HAVE_BOX2D
+#include <box2d/box2d.h>
+#endif
 
 #include "engine/core/engine.h"
 #include "engine/core/random.h"
@@ -138,6 +147,187 @@ void BM_RaycastAxisCurrentEngine(benchmark::State& state) {
     Report(state, rays.size(), hits);
 }
 BENCHMARK(BM_RaycastAxisCurrentEngine);
+
+// The anchor: occupancy bitsets of the board's cells, written the plain way, answering the same
+// rays with the cell met (or -1).
+class PlainBitsets {
+public:
+    explicit PlainBitsets(const Board& b) {
+        const float pitch = kCell / kCanvasUnitsPerWorldUnit;
+        const Vec2 first = b.tiles.front()->transform().position().xy();
+        x0_ = first.x - pitch / 2;
+        y0_ = first.y + pitch / 2;  // the top edge; rows run downwards
+        inv_ = 1 / pitch;
+        for (int i = 0; i < kCols * kRows; ++i) {
+            if (!b.tiles[static_cast<size_t>(i)]->enabled()) continue;
+            rows_[i / kCols] |= uint64_t{1} << (i % kCols);
+            cols_[i % kCols] |= uint64_t{1} << (i / kCols);
+        }
+    }
+    int Cast(Vec2 o, Vec2 d) const {
+        // Truncation after a bias is floor for the lane cells too.
+        const int c = static_cast<int>((o.x - x0_) * inv_ + 8) - 8;
+        const int r = static_cast<int>((y0_ - o.y) * inv_ + 8) - 8;
+        if (d.y == 0) {
+            if (r < 0 || r >= kRows) return -1;
+            const int k = Scan(rows_[r], c, d.x > 0);
+            return k < 0 ? -1 : r * kCols + k;
+        }
+        if (c < 0 || c >= kCols) return -1;
+        const int k = Scan(cols_[c], r, d.y < 0);
+        return k < 0 ? -1 : k * kCols + c;
+    }
+
+private:
+    // The nearest set bit above `from` (up) or below it.
+    static int Scan(uint64_t bits, int from, bool up) {
+        if (up) {
+            if (from + 1 >= 64) return -1;
+            if (from + 1 > 0) bits &= ~uint64_t{0} << (from + 1);
+            return bits ? std::countr_zero(bits) : -1;
+        }
+        if (from <= 0) return -1;
+        if (from < 64) bits &= (uint64_t{1} << from) - 1;
+        return bits ? 63 - std::countl_zero(bits) : -1;
+    }
+    float x0_ = 0, y0_ = 0, inv_ = 1;
+    uint64_t rows_[kRows] = {}, cols_[kCols] = {};
+};
+
+// Times `anchor` and `subject` (each answering every ray once, returning the hits) by turns;
+// the iteration time is the subject's.
+template <class Anchor, class Subject>
+void Paired(benchmark::State& state, size_t rays, Anchor anchor, Subject subject) {
+    using Clock = std::chrono::steady_clock;
+    double anchorS = 0, subjectS = 0;
+    int hits = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(anchor());
+        const auto t1 = Clock::now();
+        hits += subject();
+        const auto t2 = Clock::now();
+        anchorS += std::chrono::duration<double>(t1 - t0).count();
+        subjectS += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+    }
+    const double n = static_cast<double>(state.iterations()) * static_cast<double>(rays);
+    state.counters["per_ray"] = subjectS / n * 1e9;
+    state.counters["anchor_per_ray"] = anchorS / n * 1e9;
+    state.counters["ratio"] = subjectS / anchorS;
+    state.counters["hit_share"] = static_cast<double>(hits) / n;
+}
+
+// An axis ray through a caster (as the link search casts) and through Physics2D::Raycast, each
+// against the plain bitset scan of the same rays.
+void BM_AxisRayVsBitsets(benchmark::State& state) {
+    const int variant = static_cast<int>(state.range(0));
+    const bool caster = state.range(1) != 0;
+    Board b(Keep(variant));
+    state.SetLabel(std::string(BoardName(variant)) + (caster ? " caster" : " Raycast"));
+    const std::vector<Ray> rays = b.AxisRays();
+    const PlainBitsets plain(b);
+    const Engine& eng = *b.eng;
+    Paired(
+        state, rays.size(),
+        [&] {
+            int hits = 0;
+            for (const Ray& r : rays) {
+                const int cell = plain.Cast(r.origin, r.direction);
+                benchmark::DoNotOptimize(cell);
+                hits += cell >= 0 ? 1 : 0;
+            }
+            return hits;
+        },
+        [&] {
+            int hits = 0;
+            if (caster) {
+                // What the link search reads of a hit: the collider and the centre of its box.
+                const RayCaster2D c = Physics2D::Caster(eng);
+                for (const Ray& r : rays) {
+                    const RaycastHit2D h = c.Raycast(r.origin, r.direction);
+                    benchmark::DoNotOptimize(h.collider);
+                    benchmark::DoNotOptimize(h.centre.x);
+                    hits += h ? 1 : 0;
+                }
+            } else {
+                for (const Ray& r : rays) {
+                    RaycastHit2D h = Physics2D::Raycast(eng, r.origin, r.direction);
+                    benchmark::DoNotOptimize(h);
+                    hits += h ? 1 : 0;
+                }
+            }
+            return hits;
+        });
+}
+BENCHMARK(BM_AxisRayVsBitsets)
+    ->ArgsProduct({{0, 1, 2}, {1, 0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The same rays in Box2D 2.4 (static bodies with box fixtures, closest hit), against the caster:
+// here the ratio is Box2D / caster, how many times faster the caster is.
+void BM_AxisRayBox2DVsCaster(benchmark::State& state) {
+#if PAIRLANE_HAVE_BOX2D
+    const int variant = static_cast<int>(state.range(0));
+    Board b(Keep(variant));
+    state.SetLabel(BoardName(variant));
+    const std::vector<Ray> rays = b.AxisRays();
+    b2World world(b2Vec2(0, 0));
+    const float half = kCell / kCanvasUnitsPerWorldUnit / 2;
+    for (BoxCollider2D* c : b.tiles) {
+        if (!c->enabled()) continue;
+        b2BodyDef def;
+        const Vec2 p = c->transform().position().xy();
+        def.position.Set(p.x, p.y);
+        b2PolygonShape box;
+        box.SetAsBox(half, half);
+        world.CreateBody(&def)->CreateFixture(&box, 0);
+    }
+    struct Closest : b2RayCastCallback {
+        b2Fixture* fixture = nullptr;
+        float ReportFixture(b2Fixture* f, const b2Vec2&, const b2Vec2&, float fraction) override {
+            fixture = f;
+            return fraction;
+        }
+    };
+    constexpr float kReach = 100;  // world units, far beyond the board
+    const Engine& eng = *b.eng;
+    Paired(
+        state, rays.size(),
+        [&] {
+            int hits = 0;
+            const RayCaster2D c = Physics2D::Caster(eng);
+            for (const Ray& r : rays) {
+                RaycastHit2D h = c.Raycast(r.origin, r.direction);
+                benchmark::DoNotOptimize(h);
+                hits += h ? 1 : 0;
+            }
+            return hits;
+        },
+        [&] {
+            int hits = 0;
+            for (const Ray& r : rays) {
+                Closest cb;
+                const b2Vec2 from(r.origin.x, r.origin.y);
+                const b2Vec2 to(r.origin.x + r.direction.x * kReach,
+                                r.origin.y + r.direction.y * kReach);
+                world.RayCast(&cb, from, to);
+                benchmark::DoNotOptimize(cb.fixture);
+                hits += cb.fixture ? 1 : 0;
+            }
+            return hits;
+        });
+#else
+    state.SkipWithError("Box2D 2.4 is not installed (Debian libbox2d-dev): skipped");
+    for (auto _ : state) {
+    }
+#endif
+}
+BENCHMARK(BM_AxisRayBox2DVsCaster)
+    ->DenseRange(0, 2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // Random origins over the board and lane, random directions.
 void BM_RaycastGeneral(benchmark::State& state) {

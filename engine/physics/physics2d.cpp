@@ -1,7 +1,6 @@
 #include "engine/physics/physics2d.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -11,6 +10,8 @@
 
 namespace engine {
 namespace {
+
+Physics2DStats& g_stats = physics_detail::stats;
 
 // Every awoken collider, in creation order. Colliders enter on Awake and leave in their
 // destructor, so nothing here ever dangles.
@@ -27,8 +28,18 @@ struct ColliderCache {
     uint64_t frame = 0;
     std::vector<BoxCollider2D*> colliders;  // indexed like boxes
     std::vector<RayBox> boxes;
+    std::vector<Vec2> centres;
     std::vector<Vec2> shapes;  // size and offset of each collider when cached
+    bool gridded = false;      // grid holds the boxes: a lattice world
+    AxisGrid grid;
+    // Built on the first cast the grid cannot answer: a board's casts never need it.
+    bool indexReady = false;
     RayIndex index;
+
+    const RayIndex& Index() {
+        if (!indexReady) index.Build(boxes), indexReady = true;
+        return index;
+    }
 };
 
 // Plain pointers and counters are constant-initialised, so colliders made during another file's
@@ -38,6 +49,7 @@ ColliderRegistry* g_registry = nullptr;
 ColliderCache* g_cache = nullptr;
 uint64_t g_generation = 0;  // moves on with every collider entering or leaving the registry
 uint64_t g_nextSerial = 0;
+bool g_useGrid = true;
 
 ColliderRegistry& Registry() {
     if (!g_registry) g_registry = new ColliderRegistry;
@@ -53,37 +65,44 @@ struct ParentFrame {
     bool unrotated = false;
 };
 
-BoxCollider2D::Bounds BoundsOf(const BoxCollider2D& c, ParentFrame& frame) {
+BoxCollider2D::Bounds BoundsOf(const BoxCollider2D& c, ParentFrame& frame, Vec2& centre) {
     const Transform& t = c.transform();
     const Transform* p = t.parent();
-    if (!p || t.localRotation() != 0) return c.WorldBounds();
-    if (frame.parent != p) {
+    if (p && t.localRotation() == 0 && frame.parent != p)
         frame = {p, p->position(), p->lossyScale(), p->rotation() == 0};
+    if (!p || t.localRotation() != 0 || !frame.unrotated) {
+        centre = t.TransformPoint({c.offset.x, c.offset.y, 0}).xy();
+        return c.WorldBounds();
     }
-    if (!frame.unrotated) return c.WorldBounds();
     const Vec3 ps = frame.scale, l = t.localScale(), lp = t.localPosition();
     const Vec3 s{ps.x * l.x, ps.y * l.y, ps.z * l.z};
     const Vec3 pos = frame.position + Vec3{lp.x * ps.x, lp.y * ps.y, lp.z * ps.z};
     const Vec3 ctr = pos + Vec3{c.offset.x * s.x, c.offset.y * s.y, 0 * s.z};
     const float hx = std::abs(c.size.x * s.x) / 2, hy = std::abs(c.size.y * s.y) / 2;
+    centre = ctr.xy();
     return {{ctr.x - hx, ctr.y - hy}, {ctr.x + hx, ctr.y + hy}};
 }
 
 void Rebuild(ColliderCache& cache, const Engine& engine) {
+    ++g_stats.rebuilds;
     const ColliderRegistry& reg = Registry();
     cache.colliders.clear();
     cache.boxes.clear();
+    cache.centres.clear();
     cache.shapes.clear();
     ParentFrame frame;
     for (BoxCollider2D* c : reg.colliders) {
         if (&c->gameObject().engine() != &engine || !c->isActiveAndEnabled()) continue;
-        auto b = BoundsOf(*c, frame);
+        Vec2 centre;
+        auto b = BoundsOf(*c, frame, centre);
         cache.colliders.push_back(c);
         cache.boxes.push_back({b.min, b.max});
+        cache.centres.push_back(centre);
         cache.shapes.push_back(c->size);
         cache.shapes.push_back(c->offset);
     }
-    cache.index.Build(cache.boxes);
+    cache.gridded = g_useGrid && cache.grid.Build(cache.boxes);
+    cache.indexReady = false;
     cache.engine = &engine;
     cache.stamp = engine.worldStamp();
     cache.generation = g_generation;
@@ -100,14 +119,14 @@ bool ShapesChanged(const ColliderCache& cache) {
 
 // The cache for `engine`, rebuilt if anything changed; size and offset, plain fields that bump
 // nothing, are compared once per frame.
-const ColliderCache& Refresh(const Engine& engine) {
+ColliderCache& Refresh(const Engine& engine) {
     if (!g_cache) g_cache = new ColliderCache;
     ColliderCache& cache = *g_cache;
     if (cache.engine != &engine || cache.stamp != engine.worldStamp() ||
         cache.generation != g_generation || ShapesChanged(cache))
         Rebuild(cache, engine);
     else
-        cache.frame = engine.frameCount();
+        ++g_stats.cacheHits, cache.frame = engine.frameCount();
     return cache;
 }
 
@@ -116,8 +135,19 @@ inline bool Fresh(const ColliderCache* c, const Engine& engine) {
            c->frame == engine.frameCount() && c->generation == g_generation;
 }
 
-inline const ColliderCache& CacheFor(const Engine& engine) {
-    return Fresh(g_cache, engine) ? *g_cache : Refresh(engine);
+inline ColliderCache& CacheFor(const Engine& engine) {
+    if (!Fresh(g_cache, engine)) return Refresh(engine);
+    ++g_stats.cacheHits;
+    return *g_cache;
+}
+
+RaycastHit2D HitOf(const ColliderCache& cache, const RayIndexHit& h, Vec2 point) {
+    RaycastHit2D hit;
+    hit.collider = cache.colliders[h.box];
+    hit.distance = h.distance;
+    hit.point = point;
+    hit.centre = cache.centres[h.box];
+    return hit;
 }
 
 }  // namespace
@@ -165,61 +195,59 @@ BoxCollider2D::Bounds BoxCollider2D::WorldBounds() const {
     return {{c.x - hx, c.y - hy}, {c.x + hx, c.y + hy}};
 }
 
-namespace {
-
-// Everything but the short path below: a stale cache, oversized boxes, other directions.
-RaycastHit2D CastSlow(const Engine& engine, Vec2 origin, Vec2 direction, float maxDistance) {
-    const ColliderCache& cache = CacheFor(engine);
-    RaycastHit2D hit;
-    Vec2 d;
-    if (!(maxDistance >= 0) || !NormalizeRayDirection(direction, d)) return hit;
-    const RayIndexHit h = cache.index.Cast(origin, d, maxDistance);
-    if (!h) return hit;
-    hit.collider = cache.colliders[h.box];
-    hit.distance = h.distance;
-    hit.point = origin + d * h.distance;
-    return hit;
-}
-
-}  // namespace
-
 RaycastHit2D Physics2D::Raycast(Vec2 origin, Vec2 direction, float maxDistance) {
     return Raycast(Engine::Current(), origin, direction, maxDistance);
 }
 
-// Rows and columns, the game's casts, take a short path that calls nothing: the unit direction
-// is exactly (+-1, 0) or (0, +-1), so the entry point is the origin moved by the distance along
-// one axis. Direction components are classified by their bits: zero, or finite and non-zero.
+// Rows and columns, the game's casts, go to the occupancy bitsets of a lattice world, or else to
+// the index's scan of one line; the unit direction is exactly (+-1, 0) or (0, +-1), so the entry
+// point is the origin moved by the distance along one axis.
 RaycastHit2D Physics2D::Raycast(const Engine& engine, Vec2 origin, Vec2 direction,
                                 float maxDistance) {
-    const ColliderCache* cache = g_cache;
-    const uint32_t bx = std::bit_cast<uint32_t>(direction.x);
-    const uint32_t by = std::bit_cast<uint32_t>(direction.y);
-    const uint32_t ax = bx & 0x7fffffffu, ay = by & 0x7fffffffu;
-    constexpr uint32_t kFiniteNonZero = 0x7f7fffffu;  // |bits| - 1 below this: finite, not zero
+    ++g_stats.casts;
+    ColliderCache& cache = CacheFor(engine);
     int axis;
     bool forward;
-    if (ay == 0 && ax - 1 < kFiniteNonZero) {
-        axis = 0, forward = (bx >> 31) == 0;
-    } else if (ax == 0 && ay - 1 < kFiniteNonZero) {
-        axis = 1, forward = (by >> 31) == 0;
-    } else {
-        return CastSlow(engine, origin, direction, maxDistance);
+    if (!RayCaster2D::AxisOf(direction, axis, forward)) {
+        Vec2 d;
+        if (!(maxDistance >= 0) || !NormalizeRayDirection(direction, d)) return {};
+        const RayIndexHit h = cache.Index().Cast(origin, d, maxDistance);
+        return h ? HitOf(cache, h, origin + d * h.distance) : RaycastHit2D{};
     }
-    if (!Fresh(cache, engine) || cache->index.oversizedCount() != 0)
-        return CastSlow(engine, origin, direction, maxDistance);
-    RaycastHit2D hit;
-    const RayIndexHit h = cache->index.CastAxisGridded(axis, forward, origin);
-    if (!h || !(h.distance <= maxDistance)) return hit;
-    hit.collider = cache->colliders[h.box];
-    hit.distance = h.distance;
+    RayIndexHit h;
+    if (cache.gridded) {
+        ++g_stats.gridCasts;
+        h = cache.grid.Cast(axis, forward, origin);
+    } else {
+        h = cache.Index().CastAxis(axis, forward, origin);
+    }
+    if (!h || !(h.distance <= maxDistance)) return {};
     const float step = forward ? h.distance : -h.distance;
-    hit.point = axis == 0 ? Vec2{origin.x + step, origin.y} : Vec2{origin.x, origin.y + step};
-    return hit;
+    return HitOf(cache, h,
+                 axis == 0 ? Vec2{origin.x + step, origin.y} : Vec2{origin.x, origin.y + step});
+}
+
+RayCaster2D Physics2D::Caster(const Engine& engine) {
+    ColliderCache& cache = CacheFor(engine);
+    RayCaster2D caster;
+    caster.engine_ = &engine;
+    caster.stamp_ = engine.worldStamp();
+    if (cache.gridded) {
+        caster.grid_ = &cache.grid;
+        caster.colliders_ = cache.colliders.data();
+        caster.centres_ = cache.centres.data();
+    }
+    return caster;
 }
 
 int Physics2D::ColliderCount(const Engine& engine) {
     return static_cast<int>(CacheFor(engine).colliders.size());
+}
+
+void Physics2D::UseAxisGrid(bool on) {
+    if (on == g_useGrid) return;
+    g_useGrid = on;
+    if (g_cache) g_cache->engine = nullptr;  // rebuilt on the next cast
 }
 
 }  // namespace engine

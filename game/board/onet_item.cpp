@@ -12,11 +12,6 @@
 
 namespace game {
 
-uint64_t OnetItem::raysCast = 0;
-uint64_t OnetItem::physicsCasts = 0;
-bool OnetItem::rememberRays = true;
-std::function<void(Vec2, Vec2)> OnetItem::rayObserver;
-
 namespace {
 
 constexpr Vec2 kRight{1, 0};
@@ -24,101 +19,13 @@ constexpr Vec2 kLeft{-1, 0};
 constexpr Vec2 kUp{0, 1};
 constexpr Vec2 kDown{0, -1};
 constexpr int kMaxRoom = 20;
-constexpr int kUnknownRoom = -1000000;  // a remembered probe not cast yet
 // Cell centres are sums of float pitches; a thousandth of a pitch absorbs that drift and is far
 // from ever reaching a neighbouring cell.
 constexpr float kEdgeTolerance = 1e-3f;
 constexpr Color kScoreYellow{1, 235 / 255.0f, 4 / 255.0f, 1};
 
-// Tiles by their collider. A walk meets colliders thousands of times; a component lookup (or a
-// general-purpose hash map) per hit would cost as much as the cast itself. Open addressing,
-// linear probing, power-of-two capacity, deletion by backward shift.
-class TileIndex {
-public:
-    void Insert(const BoxCollider2D* key, OnetItem* tile) {
-        if ((count_ + 1) * 2 > slots_.size()) Grow();
-        size_t k = Home(key);
-        while (slots_[k].key && slots_[k].key != key)
-            k = (k + 1) & mask_;
-        if (!slots_[k].key) ++count_;
-        slots_[k] = {key, tile};
-    }
-    OnetItem* Find(const BoxCollider2D* key) const {
-        if (slots_.empty()) return nullptr;
-        for (size_t k = Home(key);; k = (k + 1) & mask_) {
-            if (slots_[k].key == key) return slots_[k].tile;
-            if (!slots_[k].key) return nullptr;
-        }
-    }
-    void Erase(const BoxCollider2D* key, const OnetItem* tile) {
-        if (slots_.empty()) return;
-        size_t k = Home(key);
-        while (slots_[k].key != key) {
-            if (!slots_[k].key) return;
-            k = (k + 1) & mask_;
-        }
-        if (slots_[k].tile != tile) return;
-        slots_[k] = {};
-        --count_;
-        // Pull later members of the run back so every lookup still ends at its first hole.
-        for (size_t j = (k + 1) & mask_; slots_[j].key; j = (j + 1) & mask_) {
-            size_t home = Home(slots_[j].key);
-            if (((j - home) & mask_) >= ((j - k) & mask_)) {
-                slots_[k] = slots_[j];
-                slots_[j] = {};
-                k = j;
-            }
-        }
-    }
-
-private:
-    struct Slot {
-        const BoxCollider2D* key = nullptr;
-        OnetItem* tile = nullptr;
-    };
-    size_t Home(const BoxCollider2D* key) const {
-        uint64_t x = reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15ull;
-        return static_cast<size_t>(x >> 32) & mask_;
-    }
-    void Grow() {
-        std::vector<Slot> old = std::move(slots_);
-        slots_.assign(old.empty() ? 256 : old.size() * 2, Slot{});
-        mask_ = slots_.size() - 1;
-        count_ = 0;
-        for (const Slot& s : old)
-            if (s.key) Insert(s.key, s.tile);
-    }
-    std::vector<Slot> slots_;
-    size_t mask_ = 0;
-    size_t count_ = 0;
-};
-
-// Moves on whenever a tile is made or goes, so remembered probes never outlive a tile they name
-// (nor a world that a later engine happens to number the same).
-uint64_t g_tileGeneration = 0;
-
-TileIndex& TilesByCollider() {
-    static auto* tiles = new TileIndex;
-    return *tiles;
-}
-
 bool IsHorizontal(Vec2 u) {
     return u.x != 0;
-}
-
-// The memo's index of an axis direction: right 0, left 1, up 2, down 3, without branches (the
-// searches alternate directions).
-int DirIndex(Vec2 u) {
-    return static_cast<int>(u.x < 0) | (static_cast<int>(u.x == 0) << 1) |
-           static_cast<int>(u.y < 0);
-}
-
-// Steps of one cell along an axis direction in memo columns and rows (rows run downwards).
-int ColumnStep(Vec2 u) {
-    return u.x > 0 ? 1 : u.x < 0 ? -1 : 0;
-}
-int RowStep(Vec2 u) {
-    return u.y > 0 ? -1 : u.y < 0 ? 1 : 0;
 }
 
 // RoundToEven of a float without the library call: adding 2^23 leaves no fraction bits, so the
@@ -128,6 +35,15 @@ int RoundCells(float v) {
     if (!(v >= 0 && v < kNoFraction)) return RoundToEven(v);
     const float whole = (v + kNoFraction) - kNoFraction;
     return static_cast<int>(whole);
+}
+
+// Vec2::Distance, without the square root along a row or a column, where it is exact anyway.
+float AxisDistance(Vec2 a, Vec2 b) {
+    const float dx = std::abs(a.x - b.x), dy = std::abs(a.y - b.y);
+    constexpr float kNoUnderflow = 1e-18f;  // squares of smaller values lose bits
+    if (dy == 0 && dx > kNoUnderflow) return dx;
+    if (dx == 0 && dy > kNoUnderflow) return dy;
+    return Vec2::Distance(a, b);
 }
 
 void PlaySfx(ClipPtr SoundManager::*clip) {
@@ -145,13 +61,11 @@ OnetItem::OnetItem() {
 void OnetItem::Awake() {
     anim_ = gameObject().GetComponent<Animator>();
     collider_ = gameObject().GetComponent<BoxCollider2D>();
-    if (collider_) TilesByCollider().Insert(collider_, this);
-    ++g_tileGeneration;
+    if (collider_) collider_->SetOwner(this);
 }
 
 void OnetItem::OnDestroy() {
-    if (collider_) TilesByCollider().Erase(collider_, this);
-    ++g_tileGeneration;
+    if (collider_ && collider_->owner<OnetItem>() == this) collider_->SetOwner<OnetItem>(nullptr);
 }
 
 void OnetItem::Start() {
@@ -159,23 +73,13 @@ void OnetItem::Start() {
     Line2.clear();
     Line1.reserve(kMaxRoom);
     Line2.reserve(kMaxRoom);
-    cells1_.reserve(kMaxRoom);
-    cells2_.reserve(kMaxRoom);
     if (imageBox) imageBox->sprite = normalSprite;
     if (pickedEffect) pickedEffect->SetActive(false);
     if (correctEffect) correctEffect->SetActive(false);
 }
 
 Vec2 OnetItem::Centre() const {
-    return CentreAt(gameObject().engine().worldStamp());
-}
-
-Vec2 OnetItem::CentreAt(uint64_t stamp) const {
-    if (stamp != centreStamp_) {
-        centre_ = transform().position().xy();
-        centreStamp_ = stamp;
-    }
-    return centre_;
+    return transform().position().xy();
 }
 
 // ---- looks -------------------------------------------------------------------------------
@@ -305,115 +209,21 @@ void OnetItem::Pick() {
 
 // ---- link search -------------------------------------------------------------------------
 
-OnetItem* OnetItem::TileOf(const RaycastHit2D& hit) {
-    if (!hit) return nullptr;
-    OnetItem* tile = TilesByCollider().Find(hit.collider);
-    if (tile && &tile->gameObject() == &hit.collider->gameObject()) return tile;
-    return hit.collider->gameObject().GetComponent<OnetItem>();
-}
-
-// Probes by cell (lanes included) and direction, for one state of the world and one board
-// geometry. A walk over a dead 16 x 9 board asks each of its 792 rays a dozen times.
-struct OnetItem::ProbeMemo {
-    const Engine* engine = nullptr;
-    uint64_t stamp = 0;
-    uint64_t tiles = 0;
-    float d = 0, invD = 0;
-    Vec2 minP, maxP;
-    int cols = 0, rows = 0;
-    std::vector<Probe> probes;  // room kUnknownRoom: not cast yet
-
-    bool Matches(const Engine& e, const HandleGameplay& b) const {
-        return engine == &e && stamp == e.worldStamp() && tiles == g_tileGeneration &&
-               d == b.distance2items && minP == b.minPoint && maxP == b.maxPoint;
-    }
-    void Reset(const Engine& e, const HandleGameplay& b) {
-        engine = &e;
-        stamp = e.worldStamp();
-        tiles = g_tileGeneration;
-        d = b.distance2items;
-        invD = 1 / d;
-        minP = b.minPoint;
-        maxP = b.maxPoint;
-        cols = static_cast<int>(std::lround((maxP.x - minP.x) / d)) + 3;
-        rows = static_cast<int>(std::lround((minP.y - maxP.y) / d)) + 3;
-        if (cols < 3 || rows < 3 || cols > 4096 || rows > 4096) cols = rows = 0;
-        const size_t n = static_cast<size_t>(cols) * static_cast<size_t>(rows) * 4;
-        probes.assign(n, Probe{nullptr, kUnknownRoom});
-    }
-    // Whether `o` is a cell centre of this board (its lanes included).
-    bool OnLattice(Vec2 o) const {
-        const float fc = (o.x - minP.x) * invD + 1, fr = (minP.y - o.y) * invD + 1;
-        const long c = std::lround(fc), r = std::lround(fr);
-        return c >= 0 && c < cols && r >= 0 && r < rows &&
-               std::abs(fc - static_cast<float>(c)) < 0.01f &&
-               std::abs(fr - static_cast<float>(r)) < 0.01f;
-    }
-    // The cell of a lattice point (see OnLattice).
-    Cell CellOf(Vec2 o) const {
-        return {static_cast<int>(std::lround((o.x - minP.x) * invD + 1)),
-                static_cast<int>(std::lround((minP.y - o.y) * invD + 1))};
-    }
-    // The remembered probe of a ray from a cell centre, or null off the board and its lanes.
-    // Searches step their cells from the tile's own, a whole cell at a time, the same cells
-    // their points' coordinates round to.
-    Probe* At(Cell cell, int dir) {
-        if (static_cast<unsigned>(cell.c) >= static_cast<unsigned>(cols) ||
-            static_cast<unsigned>(cell.r) >= static_cast<unsigned>(rows))
-            return nullptr;
-        const size_t k =
-            static_cast<size_t>(cell.r) * static_cast<size_t>(cols) + static_cast<size_t>(cell.c);
-        return &probes[k * 4 + static_cast<size_t>(dir)];
-    }
-};
-
-OnetItem::ProbeMemo& OnetItem::Memo() {
-    static auto* memo = new ProbeMemo;
-    return *memo;
-}
-
-OnetItem::ProbeMemo* OnetItem::PrepareMemo() const {
-    if (!rememberRays) return nullptr;
-    const Engine& eng = gameObject().engine();
-    const HandleGameplay& board = *HandleGameplay::Instance;
-    ProbeMemo& memo = Memo();
-    if (!memo.Matches(eng, board)) memo.Reset(eng, board);
-    // Every ray of a search starts a whole number of pitches from this tile's centre, so one
-    // check here covers them all (a tile glided off its cell searches without the memo).
-    return memo.cols > 0 && memo.OnLattice(Centre()) ? &memo : nullptr;
-}
-
-void OnetItem::BeginSearch() {
-    memo_ = PrepareMemo();
-    if (memo_) centreCell_ = memo_->CellOf(Centre());
-}
-
-inline OnetItem::Probe OnetItem::Room(Vec2 origin, Vec2 direction, Cell cell, int dir) const {
-    ++raysCast;
-    if (rayObserver) [[unlikely]]
-        rayObserver(origin, direction);
-    Probe* probe = memo_ ? memo_->At(cell, dir) : nullptr;
-    if (!probe) [[unlikely]]
-        return CastAndCount(origin, direction);
-    if (probe->room == kUnknownRoom) [[unlikely]]
-        *probe = CastAndCount(origin, direction);
-    return *probe;
+// A collider with no owner may still sit on a tile (one added after the tile woke).
+OnetItem* OnetItem::UnownedTileOf(const BoxCollider2D& collider) {
+    return collider.gameObject().GetComponent<OnetItem>();
 }
 
 OnetItem::Probe OnetItem::CastAndCount(Vec2 origin, Vec2 direction) const {
     const HandleGameplay& board = *HandleGameplay::Instance;
     const float d = board.distance2items;
-    ++physicsCasts;
     Probe probe;
-    const Engine& engine = gameObject().engine();
-    RaycastHit2D hit = Physics2D::Raycast(engine, origin, direction);
+    const RaycastHit2D hit = caster_.Raycast(origin, direction);
     if (hit) {
         probe.tile = TileOf(hit);
-        // Measured to the centre of what was met, so the count is whole cells. A tile met lives
-        // in this engine, its collider's.
-        Vec2 centre = probe.tile ? probe.tile->CentreAt(engine.worldStamp())
-                                 : hit.transform()->position().xy();
-        probe.room = RoundCells(Vec2::Distance(centre, origin) / d) - 1;
+        // Measured to the centre of what was met (a tile's collider sits centred on it), so the
+        // count is whole cells.
+        probe.room = RoundCells(AxisDistance(hit.centre, origin) / d) - 1;
         return probe;
     }
     const float tol = d * kEdgeTolerance;
@@ -443,6 +253,14 @@ OnetItem::Probe OnetItem::CastAndCount(Vec2 origin, Vec2 direction) const {
     return probe;
 }
 
+void OnetItem::BeginSearch(OnetItem* start) {
+    linkStart_ = start;
+    centre_ = Centre();
+    startCentre_ = start ? start->Centre() : Vec2{};
+    // Nothing changes the world while a search looks; a pick-mode search ends at its link.
+    caster_ = Physics2D::Caster(gameObject().engine());
+}
+
 bool OnetItem::Found(OnetItem* other, bool isSearch) {
     partner_ = other;
     if (isSearch) {
@@ -462,8 +280,8 @@ void OnetItem::CheckCollide() {
     bool linked = false;
     // Before the board has measured its pitch there is no geometry to search.
     if (board->distance2items > 0) {
-        const Vec2 t = Centre();
-        const Vec2 s = start->Centre();
+        BeginSearch(start);
+        const Vec2 t = centre_, s = startCentre_;
         const float dx = s.x - t.x;
         const float dy = s.y - t.y;
         std::array<Vec2, 4> order{kRight, kLeft, kUp, kDown};
@@ -489,11 +307,8 @@ void OnetItem::CheckCollide() {
             order = {kLeft, kUp, kDown};
             count = 3;
         }
-        linkStart_ = start;
-        BeginSearch();
         for (size_t k = 0; k < count && !linked; ++k)
             linked = CheckLine1(order[k], false, false);
-        memo_ = nullptr;
         linkStart_ = nullptr;
     }
     GameManager* gm = GameManager::Instance;
@@ -515,19 +330,17 @@ bool OnetItem::CheckHint(bool isSearch) {
     partner_ = nullptr;
     HandleGameplay* board = HandleGameplay::Instance;
     if (!board || board->distance2items <= 0) return false;
-    BeginSearch();
-    bool found = false;
+    BeginSearch(nullptr);
     for (Vec2 u : {kRight, kLeft, kUp, kDown})
-        if ((found = CheckLine1(u, true, isSearch))) break;
-    memo_ = nullptr;
-    return found;
+        if (CheckLine1(u, true, isSearch)) return true;
+    return false;
 }
 
 bool OnetItem::CheckLine1(Vec2 direction, bool checkHint, bool isSearch) {
     tries_.push_back(direction);
     const float d = HandleGameplay::Instance->distance2items;
-    const Vec2 t = Centre();
-    Probe probe = Room(t, direction, centreCell_, DirIndex(direction));
+    const Vec2 t = centre_;
+    Probe probe = CastAndCount(t, direction);
     pointLine1 = probe.room;
     if (probe.tile && probe.tile->ID == ID) {
         if (checkHint) return Found(probe.tile, isSearch);
@@ -538,38 +351,27 @@ bool OnetItem::CheckLine1(Vec2 direction, bool checkHint, bool isSearch) {
     }
     if (pointLine1 <= 0) return false;
     Line1.clear();
-    cells1_.clear();
-    const Vec2 s = checkHint ? Vec2{} : linkStart_->Centre();
-    const Cell c0 = centreCell_;
+    const Vec2 s = startCentre_;
     if (IsHorizontal(direction)) {
         // Within one row only the straight link can start sideways.
         if (!checkHint && s.y == t.y) return false;
-        const int sc = ColumnStep(direction);
-        for (int k = 1; k <= pointLine1; ++k) {
+        for (int k = 1; k <= pointLine1; ++k)
             Line1.push_back({t.x + static_cast<float>(k) * d * direction.x, t.y});
-            cells1_.push_back({c0.c + k * sc, c0.r});
-        }
         if (checkHint) return CheckLine2(kUp, true, isSearch) || CheckLine2(kDown, true, isSearch);
         return CheckLine2(s.y > t.y ? kUp : kDown, false, isSearch);
     }
     if (!checkHint && s.x == t.x) return false;
-    const int sr = RowStep(direction);
-    for (int k = 1; k <= pointLine1; ++k) {
+    for (int k = 1; k <= pointLine1; ++k)
         Line1.push_back({t.x, t.y + static_cast<float>(k) * d * direction.y});
-        cells1_.push_back({c0.c, c0.r + k * sr});
-    }
     if (checkHint) return CheckLine2(kRight, true, isSearch) || CheckLine2(kLeft, true, isSearch);
     return CheckLine2(s.x > t.x ? kRight : kLeft, false, isSearch);
 }
 
 bool OnetItem::CheckLine2(Vec2 direction, bool checkHint, bool isSearch) {
     const float d = HandleGameplay::Instance->distance2items;
-    const int dir = DirIndex(direction), sc = ColumnStep(direction), sr = RowStep(direction);
-    for (size_t a = 0; a < Line1.size(); ++a) {
-        const Vec2 p = Line1[a];
-        const Cell pc = cells1_[a];
+    for (const Vec2 p : Line1) {
         point1 = p;
-        Probe probe = Room(p, direction, pc, dir);
+        Probe probe = CastAndCount(p, direction);
         pointLine2 = probe.room;
         if (probe.tile && probe.tile->ID == ID) {
             if (checkHint) return Found(probe.tile, isSearch);
@@ -580,11 +382,9 @@ bool OnetItem::CheckLine2(Vec2 direction, bool checkHint, bool isSearch) {
         }
         if (pointLine2 < 1) continue;
         Line2.clear();
-        cells2_.clear();
         for (int k = 1; k <= pointLine2; ++k) {
             const float step = static_cast<float>(k) * d;
             Line2.push_back({p.x + step * direction.x, p.y + step * direction.y});
-            cells2_.push_back({pc.c + k * sc, pc.r + k * sr});
         }
         if (checkHint) {
             bool found =
@@ -594,7 +394,7 @@ bool OnetItem::CheckLine2(Vec2 direction, bool checkHint, bool isSearch) {
             if (found) return true;
             continue;
         }
-        const Vec2 s = linkStart_->Centre();
+        const Vec2 s = startCentre_;
         Vec2 w = IsHorizontal(direction) ? (p.y < s.y ? kUp : kDown) : (p.x < s.x ? kRight : kLeft);
         if (CheckLine3(w, false, isSearch)) return true;
     }
@@ -602,12 +402,10 @@ bool OnetItem::CheckLine2(Vec2 direction, bool checkHint, bool isSearch) {
 }
 
 bool OnetItem::CheckLine3(Vec2 direction, bool checkHint, bool isSearch) {
-    const int dir = DirIndex(direction);
-    for (size_t b = 0; b < Line2.size(); ++b) {
-        const Vec2 q = Line2[b];
-        point2 = q;
-        OnetItem* met = Room(q, direction, cells2_[b], dir).tile;
+    for (const Vec2 q : Line2) {
+        OnetItem* met = TileOf(caster_.Raycast(q, direction));
         if (met && met->ID == ID) {
+            point2 = q;
             if (checkHint) return Found(met, isSearch);
             if (met == linkStart_) {
                 Correct(3);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "game/common/types.h"
@@ -59,15 +58,6 @@ public:
     // Centre of the tile in world units (x and y of its position).
     Vec2 Centre() const;
 
-    // Diagnostics: every ray a search asks for is counted and shown to the observer if one is
-    // set (tests use it to see where the search looked). A ray from a cell in a direction meets
-    // the same thing until something in the world changes, so it is cast once and remembered;
-    // physicsCasts counts the casts actually made.
-    static uint64_t raysCast;
-    static uint64_t physicsCasts;
-    static bool rememberRays;  // off: every ray asked is cast (to compare, in tests and benches)
-    static std::function<void(Vec2 origin, Vec2 direction)> rayObserver;
-
 protected:
     void Awake() override;
     void Start() override;
@@ -78,45 +68,37 @@ private:
         OnetItem* tile = nullptr;  // the tile met, if what the ray met is a tile
         int room = 0;              // empty cells the segment can enter, at most 20
     };
-    // A cell of the memo's lattice (lanes included), column and row; may lie off it.
-    struct Cell {
-        int c = 0, r = 0;
-    };
 
     bool CheckLine1(Vec2 direction, bool checkHint, bool isSearch);
     bool CheckLine2(Vec2 direction, bool checkHint, bool isSearch);
     bool CheckLine3(Vec2 direction, bool checkHint, bool isSearch);
     void Correct(int numberLine);
 
-    struct ProbeMemo;
-    static ProbeMemo& Memo();
-    ProbeMemo* PrepareMemo() const;
-    void BeginSearch();  // sets memo_ and centreCell_
-    static OnetItem* TileOf(const RaycastHit2D& hit);
+    static OnetItem* TileOf(const RaycastHit2D& hit) {
+        if (!hit) return nullptr;
+        OnetItem* tile = hit.collider->owner<OnetItem>();
+        return tile ? tile : UnownedTileOf(*hit.collider);
+    }
+    static OnetItem* UnownedTileOf(const BoxCollider2D& collider);
     // The ray from `origin` along `direction`: what it meets and the room it leaves.
-    // `cell` is the origin's cell, `dir` the direction's memo index (right 0, left 1, up 2,
-    // down 3); both are read only while the memo is on.
-    Probe Room(Vec2 origin, Vec2 direction, Cell cell, int dir) const;
     Probe CastAndCount(Vec2 origin, Vec2 direction) const;
+    void BeginSearch(OnetItem* start);  // start: the start tile in pick mode, else none
     bool Found(OnetItem* other, bool isSearch);
     OnetItem* StartTile() const;
-    Vec2 CentreAt(uint64_t worldStamp) const;  // Centre, given this engine's world stamp
 
     Animator* anim_ = nullptr;
-    BoxCollider2D* collider_ = nullptr;  // registered for TileOf
+    BoxCollider2D* collider_ = nullptr;  // owned by this tile, so casts that meet it name it
     std::vector<Vec2> Line1, Line2;
-    std::vector<Cell> cells1_, cells2_;  // the cells of Line1 and Line2, while the memo is on
     int pointLine1 = 0, pointLine2 = 0;
     Vec2 point1, point2;
 
-    OnetItem* linkStart_ = nullptr;  // the start tile while a pick-mode search runs
+    // While a search runs: the start tile (pick mode), both centres and the world's casts.
+    OnetItem* linkStart_ = nullptr;
+    Vec2 centre_, startCentre_;
+    RayCaster2D caster_;
     Ref<OnetItem> partner_;
     std::vector<Vec2> tries_;
     bool removed_ = false;
-    ProbeMemo* memo_ = nullptr;  // while a search runs
-    Cell centreCell_;            // this tile's cell while memo_ is set
-    mutable Vec2 centre_;
-    mutable uint64_t centreStamp_ = 0;
 };
 
 }  // namespace game

@@ -77,7 +77,6 @@ public:
             board->gameObject().SetActive(true);
         });
     }
-    ~BoardWorld() { OnetItem::rayObserver = nullptr; }
     BoardWorld(const BoardWorld&) = delete;
     BoardWorld& operator=(const BoardWorld&) = delete;
 

@@ -227,16 +227,13 @@ TEST(BoardPickSearch, StraightAboveWithEveryCellTakenTriesUpRightLeftNeverDown) 
                     "UBT",  //
                     "RCQ",  //
                     "OAP"});
-    std::vector<Vec2> fromT;
-    const Vec2 t = fx.At(4, 1)->Centre();
-    OnetItem::rayObserver = [&](Vec2 origin, Vec2 direction) {
-        if (origin == t) fromT.push_back(direction);
-    };
+    const uint64_t casts = Physics2D::stats().casts;
     fx.TapPair(1, 1, 4, 1);
     OnetItem* second = fx.At(4, 1);
     ASSERT_TRUE(second);
     EXPECT_EQ(second->searchTries(), (std::vector<Vec2>{{0, 1}, {1, 0}, {-1, 0}}));
-    EXPECT_EQ(fromT, (std::vector<Vec2>{{0, 1}, {1, 0}, {-1, 0}}));
+    // One ray each way, each stopped by the neighbour: nothing else was cast.
+    EXPECT_EQ(Physics2D::stats().casts - casts, 3u);
     EXPECT_EQ(fx.board->onetItems.size(), 15u);
 }
 
@@ -286,23 +283,16 @@ TEST(BoardPickSearch, ALaneLegReachesTwentyCellsAndNoFarther) {
     }
 }
 
+// The rays a hint search casts, counted by hand from the room counts: with the lane one cell
+// wide there are exactly these, and none from farther out. On "AB", from A: right meets B (1
+// ray); left enters the one lane cell, from which up and down each enter one more cell, with two
+// rays from it (1 + 2 * (1 + 2) = 7); up enters one lane cell, from which right runs two cells to
+// the lane's corner and left one, two rays from each (1 + (1 + 4) + (1 + 2) = 9); down the same.
 TEST(BoardSearch, NeverLooksBeyondTheLaneAroundTheBoard) {
-    // Sparse boards: every search runs long rows of empty cells up to the edges.
-    LayoutBoard fx({"A...B.", "..C...", "D....A", "...B..", "C....D"});
-    const Vec2 lo = fx.CellCentre(4, 0), hi = fx.CellCentre(0, 5);
-    const float d = fx.board->distance2items, tol = d * 1e-3f;
-    int outside = 0, rays = 0;
-    OnetItem::rayObserver = [&](Vec2 o, Vec2) {
-        ++rays;
-        if (o.x < lo.x - d - tol || o.x > hi.x + d + tol || o.y < lo.y - d - tol ||
-            o.y > hi.y + d + tol)
-            ++outside;
-    };
-    for (OnetItem* t : fx.board->onetItems)
-        t->CheckHint(false);
-    fx.TapPair(0, 0, 2, 5);
-    EXPECT_GT(rays, 100);
-    EXPECT_EQ(outside, 0);
+    LayoutBoard fx({"AB"});
+    const uint64_t before = Physics2D::stats().casts;
+    EXPECT_FALSE(fx.At(0, 0)->CheckHint(false));
+    EXPECT_EQ(Physics2D::stats().casts - before, 1u + 7u + 9u + 9u);
 }
 
 TEST(BoardSearch, LegsLongerThanTwentyCellsAreNotFollowed) {
@@ -364,15 +354,31 @@ TEST(BoardLink, TwoLockedTilesBothOpenAndStay) {
 namespace board_test {
 namespace {
 
-// Remembering rays must change nothing: on random boards every hint search asks the same rays,
-// tries the same directions and meets the same partner with and without it.
-TEST(BoardSearch, RememberedRaysAnswerExactlyAsFreshCasts) {
-    struct Trace {
-        std::vector<Vec2> rays;
-        std::vector<std::vector<Vec2>> tries;
-        std::vector<OnetItem*> partners;
-        std::vector<bool> found;
-    };
+// What the searches of a board answer, and how many rays they cast.
+struct Trace {
+    std::vector<bool> found;
+    std::vector<std::vector<Vec2>> tries;
+    std::vector<OnetItem*> partners;
+    uint64_t casts = 0, gridCasts = 0;
+};
+
+Trace HintEveryTile(LayoutBoard& fx) {
+    Trace t;
+    const Physics2DStats before = Physics2D::stats();
+    for (OnetItem* tile : fx.board->onetItems) {
+        t.found.push_back(tile->CheckHint(false));
+        t.tries.push_back(tile->searchTries());
+        t.partners.push_back(tile->lastPartner());
+    }
+    t.casts = Physics2D::stats().casts - before.casts;
+    t.gridCasts = Physics2D::stats().gridCasts - before.gridCasts;
+    return t;
+}
+
+// The bitsets must answer exactly as the general index: on random boards every search tries the
+// same directions, meets the same partner and casts the same number of rays with them and
+// without; and on a board every ray of a search is answered from them.
+TEST(BoardSearch, AnswersFromTheBitsetsMatchTheIndex) {
     for (int seed = 0; seed < 12; ++seed) {
         Random::InitState(static_cast<uint64_t>(100 + seed));
         const int rows = 3 + seed % 5, cols = 4 + (seed * 3) % 7;
@@ -381,41 +387,22 @@ TEST(BoardSearch, RememberedRaysAnswerExactlyAsFreshCasts) {
             for (char& ch : row)
                 if (Random::Range(0, 100) < 55) ch = static_cast<char>('A' + Random::Range(0, 6));
         LayoutBoard fx(layout);
-        auto run = [&](bool remember) {
-            OnetItem::rememberRays = remember;
-            Trace t;
-            OnetItem::rayObserver = [&](Vec2 o, Vec2 u) {
-                t.rays.push_back(o);
-                t.rays.push_back(u);
-            };
-            for (int pass = 0; pass < 2; ++pass)
-                for (OnetItem* tile : fx.board->onetItems) {
-                    t.found.push_back(tile->CheckHint(false));
-                    t.tries.push_back(tile->searchTries());
-                    t.partners.push_back(tile->lastPartner());
-                }
-            OnetItem::rememberRays = true;
-            OnetItem::rayObserver = nullptr;
-            return t;
-        };
-        Trace fresh = run(false), remembered = run(true);
-        EXPECT_EQ(fresh.rays, remembered.rays) << "seed " << seed;
-        EXPECT_EQ(fresh.tries, remembered.tries) << "seed " << seed;
-        EXPECT_EQ(fresh.partners, remembered.partners) << "seed " << seed;
-        EXPECT_EQ(fresh.found, remembered.found) << "seed " << seed;
+        const Trace grid = HintEveryTile(fx);
+        Physics2D::UseAxisGrid(false);
+        const Trace index = HintEveryTile(fx);
+        Physics2D::UseAxisGrid(true);
+        EXPECT_EQ(grid.found, index.found) << "seed " << seed;
+        EXPECT_EQ(grid.tries, index.tries) << "seed " << seed;
+        EXPECT_EQ(grid.partners, index.partners) << "seed " << seed;
+        EXPECT_EQ(grid.casts, index.casts) << "seed " << seed;
+        EXPECT_EQ(grid.gridCasts, grid.casts) << "seed " << seed;
+        EXPECT_EQ(index.gridCasts, 0u) << "seed " << seed;
     }
 }
 
-}  // namespace
-}  // namespace board_test
-
-namespace board_test {
-namespace {
-
-// Tiles standing in the lane around the board, and a tile one cell beyond it, search rays that
-// leave the remembered cells: those are cast every time, and the answers stay the same as with
-// nothing remembered.
-TEST(BoardSearch, RememberedRaysMatchFreshCastsFromTheLaneAndBeyond) {
+// Tiles standing in the lane around the board, and a tile one cell beyond it: the lattice grows
+// with them and the answers stay those of the index.
+TEST(BoardSearch, AnswersFromTheBitsetsMatchTheIndexWithTilesInTheLaneAndBeyond) {
     LayoutBoard fx({"A.B..", ".C..D", "B...C", "..D.A"});
     const float d = fx.board->distance2items;
     struct Move {
@@ -429,36 +416,16 @@ TEST(BoardSearch, RememberedRaysMatchFreshCastsFromTheLaneAndBeyond) {
         const Vec2 to = fx.CellCentre(0, 0) + Vec2{m.toC * d, -m.toR * d};
         t->transform().SetPosition({to.x, to.y, t->transform().position().z});
     }
-    struct Trace {
-        std::vector<Vec2> rays;
-        std::vector<OnetItem*> partners;
-        uint64_t secondPassCasts = 0;
-    };
-    auto run = [&](bool remember) {
-        OnetItem::rememberRays = remember;
-        Trace t;
-        OnetItem::rayObserver = [&](Vec2 o, Vec2 u) {
-            t.rays.push_back(o);
-            t.rays.push_back(u);
-        };
-        for (int pass = 0; pass < 2; ++pass) {
-            const uint64_t casts = OnetItem::physicsCasts;
-            for (OnetItem* tile : fx.board->onetItems) {
-                tile->CheckHint(false);
-                t.partners.push_back(tile->lastPartner());
-            }
-            t.secondPassCasts = OnetItem::physicsCasts - casts;
-        }
-        OnetItem::rememberRays = true;
-        OnetItem::rayObserver = nullptr;
-        return t;
-    };
-    const Trace fresh = run(false), remembered = run(true);
-    EXPECT_EQ(remembered.rays, fresh.rays);
-    EXPECT_EQ(remembered.partners, fresh.partners);
-    // Once all is remembered, only the rays that leave the lane are cast again.
-    EXPECT_GT(remembered.secondPassCasts, 0u);
-    EXPECT_LT(remembered.secondPassCasts, fresh.secondPassCasts);
+    const Trace grid = HintEveryTile(fx);
+    Physics2D::UseAxisGrid(false);
+    const Trace index = HintEveryTile(fx);
+    Physics2D::UseAxisGrid(true);
+    EXPECT_EQ(grid.found, index.found);
+    EXPECT_EQ(grid.tries, index.tries);
+    EXPECT_EQ(grid.partners, index.partners);
+    EXPECT_EQ(grid.casts, index.casts);
+    EXPECT_GT(grid.casts, 100u);
+    EXPECT_EQ(grid.gridCasts, grid.casts);
 }
 
 }  // namespace

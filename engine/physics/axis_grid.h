@@ -1,0 +1,190 @@
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "engine/physics/ray_index.h"
+
+namespace engine {
+
+// Rays along the axes through a world of equal-sized boxes on one lattice (a board of tiles),
+// answered from occupancy bitsets: one word per row holds the occupied columns, one per column
+// the occupied rows, so the nearest box is a count of trailing (or leading) zeros away. Each
+// column and row keeps the exact bounds its boxes share, so hits, distances and ties are the same,
+// bit for bit, as RayIndex::CastAxis gives. Worlds of any other shape are refused by Build.
+namespace axis_grid_detail {
+
+inline constexpr int kPad = 2;  // how far beyond the lines a lattice coordinate is clamped
+inline constexpr int kLines = 64;
+
+// For k from -kPad to kLines + kPad: the lines after k, and k with those before it.
+struct Masks {
+    uint64_t after[kLines + 2 * kPad + 1], upTo[kLines + 2 * kPad + 1];
+};
+constexpr Masks MakeMasks() {
+    Masks m{};
+    for (int k = -kPad; k <= kLines + kPad; ++k) {
+        const int i = k + kPad;
+        m.after[i] = k < 0 ? ~uint64_t{0} : k >= kLines - 1 ? 0 : ~uint64_t{1} << k;
+        m.upTo[i] = k < 0 ? 0 : k >= kLines - 1 ? ~uint64_t{0} : (uint64_t{2} << k) - 1;
+    }
+    return m;
+}
+inline constexpr Masks kMasks = MakeMasks();
+
+}  // namespace axis_grid_detail
+
+class AxisGrid {
+public:
+    static constexpr int kMaxLines = axis_grid_detail::kLines;  // columns and rows: one word each
+
+    // Takes `boxes` if they are all finite, of one size, each in its own cell of a lattice of at
+    // most kMaxLines columns and rows whose boxes share their bounds exactly; otherwise the grid
+    // is left empty and false returned.
+    bool Build(const std::vector<RayBox>& boxes);
+    bool empty() const { return n_[0] == 0; }
+
+    // The nearest box along `axis` (0: x, 1: y) from `origin`, forwards (growing coordinate) or
+    // back; a box that contains the origin is not met. No hit reads as box kNone, as does an
+    // origin that is not finite. The grid must not be empty.
+    [[gnu::always_inline]] RayIndexHit Cast(int axis, bool forward, Vec2 origin) const {
+        return axis == 0 ? (forward ? CastAlong<0, true>(origin.x, origin.y)
+                                    : CastAlong<0, false>(origin.x, origin.y))
+                         : (forward ? CastAlong<1, true>(origin.y, origin.x)
+                                    : CastAlong<1, false>(origin.y, origin.x));
+    }
+
+private:
+    static constexpr float kMaxFloat = std::numeric_limits<float>::max();
+    static constexpr int kPad = axis_grid_detail::kPad;
+
+    // Lines of cells along axis A: columns for A = 0 (their x bounds), rows for A = 1.
+    struct Lines {
+        float origin = 0, inv = 1;  // lattice start and 1 / pitch along the axis
+        float extent = 0;           // box size / pitch
+        std::vector<float> lo, hi;  // exact bounds per line; an empty line holds +inf, -inf
+        // Per line, from kPad lines before the first to kPad + 1 after the last (those empty):
+        // which lines along the other axis hold a box.
+        std::vector<uint64_t> bits;
+        // Lattice coordinates below this fraction of a pitch past a line's start lie well inside
+        // its boxes (-1: never, the lattice coordinates not exact enough to tell).
+        float insideBelow = -1;
+    };
+
+    // The lattice coordinate of v, clamped to a little beyond the grid, so that truncation after
+    // a bias is floor and stays in int range.
+    // NaN maps to -kPad as well.
+    static int FloorClamped(float coord, int n) {
+        const float top = static_cast<float>(n + kPad);
+        float c = coord > -kPad ? coord : -kPad;
+        c = c < top ? c : top;
+        return static_cast<int>(c + 2 * kPad) - 2 * kPad;
+    }
+
+    // Origins well inside a cell of the lattice (every cell centre) know their lines from the
+    // lattice alone: within this fraction of a pitch of a border the exact bounds decide.
+    static constexpr float kMargin = 0.01f;
+
+    template <int A, bool Forward>
+    [[gnu::always_inline]] RayIndexHit CastAlong(float oA, float oB) const;
+    template <int A, bool Forward>
+    [[gnu::noinline]] RayIndexHit CastNearBorders(float oA, float oB) const;
+    template <int A, bool Forward>
+    [[gnu::always_inline]] void CastLine(int line, float oA, int first, RayIndexHit& best) const;
+
+    Lines lines_[2];
+    int n_[2] = {0, 0};          // columns, rows
+    std::vector<uint32_t> box_;  // box of each cell, row by row from the lowest
+};
+
+// Near borders: the line `line` across A, from `first`: forwards the first box whose near face lies
+// ahead of the origin (at most two steps: only the box of the origin's own line along A can be in
+// doubt), backwards the same from the far end.
+template <int A, bool Forward>
+inline void AxisGrid::CastLine(int line, float oA, int first, RayIndexHit& best) const {
+    constexpr int B = 1 - A;
+    const Lines& along = lines_[A];
+    uint64_t bits = lines_[B].bits[static_cast<size_t>(line + kPad)];
+    if constexpr (Forward) {
+        if (first >= kMaxLines) return;
+        if (first > 0) bits &= ~uint64_t{0} << first;
+    } else {
+        if (first < 0) return;
+        if (first < kMaxLines - 1) bits &= ~uint64_t{0} >> (kMaxLines - 1 - first);
+    }
+    while (bits) {
+        const int k = Forward ? std::countr_zero(bits) : kMaxLines - 1 - std::countl_zero(bits);
+        const float face =
+            Forward ? along.lo[static_cast<size_t>(k)] : along.hi[static_cast<size_t>(k)];
+        if (Forward ? face > oA : face < oA) {
+            const float t = Forward ? face - oA : oA - face;
+            const size_t cell = A == 0 ? static_cast<size_t>(line) * static_cast<size_t>(n_[0]) +
+                                             static_cast<size_t>(k)
+                                       : static_cast<size_t>(k) * static_cast<size_t>(n_[0]) +
+                                             static_cast<size_t>(line);
+            const uint32_t id = box_[cell];
+            if (t < best.distance || (t == best.distance && id < best.box)) best = {id, t};
+            return;
+        }
+        bits &= Forward ? bits - 1 : ~(uint64_t{1} << k);
+    }
+}
+
+// Well inside a cell, the ray runs in one line across (or in none, in a gap or off the grid), and
+// the lines along A split at the origin's lattice coordinate: the nearest occupied one beyond it
+// is the box met.
+template <int A, bool Forward>
+inline RayIndexHit AxisGrid::CastAlong(float oA, float oB) const {
+    constexpr int B = 1 - A;
+    const Lines& across = lines_[B];
+    const Lines& along = lines_[A];
+    const float g = (oB - across.origin) * across.inv;
+    const float f = (oA - along.origin) * along.inv - (Forward ? 0.0f : along.extent);
+    const int line = FloorClamped(g, n_[B]), k0 = FloorClamped(f, n_[A]);
+    const float gFrac = g - static_cast<float>(line), fFrac = f - static_cast<float>(k0);
+    if (!(gFrac > kMargin && gFrac < across.insideBelow && fFrac > kMargin && fFrac < 1 - kMargin))
+        [[unlikely]]
+        return CastNearBorders<A, Forward>(oA, oB);
+    RayIndexHit hit;
+    uint64_t bits = across.bits[static_cast<size_t>(line + kPad)];
+    bits &= (Forward ? axis_grid_detail::kMasks.after : axis_grid_detail::kMasks.upTo)[k0 + kPad];
+    if (!bits) return hit;
+    const int k = Forward ? std::countr_zero(bits) : kMaxLines - 1 - std::countl_zero(bits);
+    const size_t ks = static_cast<size_t>(k), ls = static_cast<size_t>(line);
+    const size_t cols = static_cast<size_t>(n_[0]);
+    hit.box = box_[A == 0 ? ls * cols + ks : ks * cols + ls];
+    hit.distance = Forward ? along.lo[ks] - oA : oA - along.hi[ks];
+    return hit;
+}
+
+// Near a border a ray may run along two lines across A (on their shared border), and the line
+// along A that holds the origin's coordinate may or may not lie ahead: the exact bounds decide.
+template <int A, bool Forward>
+RayIndexHit AxisGrid::CastNearBorders(float oA, float oB) const {
+    constexpr int B = 1 - A;
+    RayIndexHit best;
+    if (!(std::abs(oA) <= kMaxFloat && std::abs(oB) <= kMaxFloat)) return best;
+    best.distance = std::numeric_limits<float>::infinity();
+    const Lines& across = lines_[B];
+    const Lines& along = lines_[A];
+    const int nA = n_[A], nB = n_[B];
+    // Lines across whose bounds may hold oB: the one below oB's lattice coordinate and the one
+    // before it.
+    const int hiLine = FloorClamped((oB - across.origin) * across.inv + 0.01f, nB);
+    // Along A: forwards, lines from `first` on have their near face beyond oA, bar possibly the
+    // first; backwards, lines up to `first`.
+    const float f = (oA - along.origin) * along.inv;
+    const int first =
+        Forward ? FloorClamped(f - 0.25f, nA) + 1 : FloorClamped(f - along.extent + 0.25f, nA);
+    for (int line = hiLine - 1; line <= hiLine; ++line) {
+        if (line < 0 || line >= nB) continue;
+        const size_t l = static_cast<size_t>(line);
+        if (across.lo[l] <= oB && oB <= across.hi[l]) CastLine<A, Forward>(line, oA, first, best);
+    }
+    return best;
+}
+
+}  // namespace engine

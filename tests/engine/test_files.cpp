@@ -134,7 +134,8 @@ TEST(Files, ReplacementKeepsThePermissions) {
     TempDir dir;
     for (mode_t mode : {0444, 0600, 0640, 0755}) {
         SCOPED_TRACE(mode);
-        auto file = dir / ("m" + std::to_string(mode));
+        // Appended: GCC 12 at -O3 falsely warns (-Wrestrict) on "m" + std::to_string().
+        auto file = dir / std::string("m").append(std::to_string(mode));
         ASSERT_TRUE(WriteFileAtomic(file, std::string_view("one")));
         ASSERT_EQ(::chmod(file.c_str(), mode), 0);
         std::string error;

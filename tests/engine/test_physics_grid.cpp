@@ -148,8 +148,9 @@ struct CanvasBoard {
         grid.cellSize = {79, 79};
         grid.constraintCount = cols;
         for (int i = 0; i < cols * rows; ++i) {
-            GameObject& t =
-                eng.CreateUiObject("t" + std::to_string(i), &board.transform(), {79, 79});
+            // Appended: GCC 12 at -O3 falsely warns (-Wrestrict) on "t" + std::to_string().
+            GameObject& t = eng.CreateUiObject(std::string("t").append(std::to_string(i)),
+                                               &board.transform(), {79, 79});
             auto& c = t.AddComponent<BoxCollider2D>();
             c.size = {79, 79};
             tiles.push_back(&c);

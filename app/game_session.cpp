@@ -322,7 +322,7 @@ void GameSession::HandleEvents(double seconds) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         for (InputRouter::Key key : gamepads_->Handle(ev))
-            input_->Press(*engine_, box_, key);
+            input_->Press(*engine_, key);
         int winW = 1, winH = 1;
         SDL_GetWindowSize(sdl_->window, &winW, &winH);
         // Window coordinates to output pixels (they differ on high-density screens).
@@ -357,7 +357,7 @@ void GameSession::HandleEvents(double seconds) {
                 } else if (ev.key.keysym.sym == SDLK_F3 && !ev.key.repeat) {
                     ToggleFrameTime();
                 } else if (auto key = KeyOf(ev.key)) {
-                    input_->Press(*engine_, box_, *key);
+                    input_->Press(*engine_, *key);
                 }
                 break;
             default:
@@ -365,7 +365,7 @@ void GameSession::HandleEvents(double seconds) {
         }
     }
     for (InputRouter::Key key : gamepads_->Tick(seconds))
-        input_->Press(*engine_, box_, key);
+        input_->Press(*engine_, key);
 }
 
 std::vector<engine::DrawItem> GameSession::DrawItems() const {

@@ -171,21 +171,21 @@ TEST(EndToEnd, KeysHintSwapPauseAndResumeThroughThePanels) {
                 case 0:
                     hints = gm->HintLeft;
                     swaps = gm->SwapLeft;
-                    EXPECT_TRUE(input.Press(e, box, InputRouter::Key::Hint));
-                    EXPECT_TRUE(input.Press(e, box, InputRouter::Key::Swap));
+                    EXPECT_TRUE(input.Press(e, InputRouter::Key::Hint));
+                    EXPECT_TRUE(input.Press(e, InputRouter::Key::Swap));
                     EXPECT_EQ(gm->HintLeft, hints - 1);
                     EXPECT_EQ(gm->SwapLeft, swaps - 1);
-                    EXPECT_TRUE(input.Press(e, box, InputRouter::Key::Escape));
+                    EXPECT_TRUE(input.Press(e, InputRouter::Key::Escape));
                     return true;
                 case 3:
                     paused = e.timeScale() == 0 && menu->GUI_Pause->activeInHierarchy() &&
                              gm->State == game::GameState::Pause;
                     // Paused: the hint key reaches the covered button no more.
-                    EXPECT_FALSE(input.Press(e, box, InputRouter::Key::Hint));
+                    EXPECT_FALSE(input.Press(e, InputRouter::Key::Hint));
                     EXPECT_EQ(gm->HintLeft, hints - 1);
                     // No advert stands between the player and the pause panel.
                     EXPECT_FALSE(game::desktop::InstalledDesktopPlatform()->interstitialShowing());
-                    EXPECT_TRUE(input.Press(e, box, InputRouter::Key::Escape));
+                    EXPECT_TRUE(input.Press(e, InputRouter::Key::Escape));
                     return true;
                 case 6:
                     resumed = e.timeScale() == 1 && !menu->GUI_Pause->activeInHierarchy() &&

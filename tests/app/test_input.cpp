@@ -76,20 +76,20 @@ TEST_F(InputTest, OnlyUncoveredButtonsCanBeTapped) {
 TEST_F(InputTest, ArrowsMoveTheFocusAndEnterTapsIt) {
     EXPECT_FALSE(input_.FocusFrame(engine_));
     // First key shows the focus on what is nearest the middle of the screen.
-    EXPECT_TRUE(input_.Press(engine_, box_, Key::Right));
+    EXPECT_TRUE(input_.Press(engine_, Key::Right));
     ASSERT_TRUE(input_.focus());
     EXPECT_EQ(input_.focus()->name, "B01");
-    EXPECT_TRUE(input_.Press(engine_, box_, Key::Right));
+    EXPECT_TRUE(input_.Press(engine_, Key::Right));
     EXPECT_EQ(input_.focus()->name, "B02");
-    EXPECT_FALSE(input_.Press(engine_, box_, Key::Right));  // edge: stays
+    EXPECT_FALSE(input_.Press(engine_, Key::Right));  // edge: stays
     EXPECT_EQ(input_.focus()->name, "B02");
-    EXPECT_TRUE(input_.Press(engine_, box_, Key::Down));  // B12 is covered: the nearest below
+    EXPECT_TRUE(input_.Press(engine_, Key::Down));  // B12 is covered: the nearest below
     EXPECT_EQ(input_.focus()->name, "B11");
-    EXPECT_TRUE(input_.Press(engine_, box_, Key::Left));
+    EXPECT_TRUE(input_.Press(engine_, Key::Left));
     EXPECT_EQ(input_.focus()->name, "B10");
-    EXPECT_TRUE(input_.Press(engine_, box_, Key::Up));
+    EXPECT_TRUE(input_.Press(engine_, Key::Up));
     EXPECT_EQ(input_.focus()->name, "B00");
-    EXPECT_TRUE(input_.Press(engine_, box_, Key::Activate));
+    EXPECT_TRUE(input_.Press(engine_, Key::Activate));
     EXPECT_EQ(clicks_, (std::vector<std::string>{"B00"}));
 
     auto frame = input_.FocusFrame(engine_);
@@ -102,14 +102,14 @@ TEST_F(InputTest, ArrowsMoveTheFocusAndEnterTapsIt) {
 }
 
 TEST_F(InputTest, TabCyclesThroughWhatCanBeTapped) {
-    EXPECT_TRUE(input_.Press(engine_, box_, Key::Next));
+    EXPECT_TRUE(input_.Press(engine_, Key::Next));
     EXPECT_EQ(input_.focus()->name, "B00");
-    EXPECT_TRUE(input_.Press(engine_, box_, Key::Previous));
+    EXPECT_TRUE(input_.Press(engine_, Key::Previous));
     EXPECT_EQ(input_.focus()->name, "B11");  // wraps round, skipping the covered one
 }
 
 TEST_F(InputTest, AFocusThatGetsCoveredMovesToWhatIsOnTop) {
-    input_.Press(engine_, box_, Key::Next);  // B00
+    input_.Press(engine_, Key::Next);  // B00
     engine_.Build([&] {
         auto& panel = engine_.CreateUiObject("Panel", &Obj("Canvas").transform(), {1920, 1080});
         panel.AddComponent<engine::Image>();
@@ -119,7 +119,7 @@ TEST_F(InputTest, AFocusThatGetsCoveredMovesToWhatIsOnTop) {
         ok.AddComponent<engine::Button>().AddListener([this] { clicks_.push_back("Ok"); });
     });
     engine_.Step(1.0 / 30);
-    EXPECT_TRUE(input_.Press(engine_, box_, Key::Activate));
+    EXPECT_TRUE(input_.Press(engine_, Key::Activate));
     EXPECT_EQ(clicks_, (std::vector<std::string>{"Ok"}));
 }
 
@@ -128,11 +128,11 @@ TEST_F(InputTest, EscapeClosesAnOpenDialogFirst) {
     engine::Dialog::Show("Sure?", {{"Yes", [&] { pressed = true; }}}, true);
     engine_.Step(1.0 / 30);
     ASSERT_TRUE(engine::Dialog::IsOpen());
-    EXPECT_TRUE(input_.Press(engine_, box_, Key::Escape));
+    EXPECT_TRUE(input_.Press(engine_, Key::Escape));
     EXPECT_FALSE(engine::Dialog::IsOpen());
     EXPECT_FALSE(pressed);
     // Nothing else to close and no game running: the key does nothing.
-    EXPECT_FALSE(input_.Press(engine_, box_, Key::Escape));
+    EXPECT_FALSE(input_.Press(engine_, Key::Escape));
 }
 
 TEST_F(InputTest, TheBannerTakesWhatLiesUnderItOutOfReach) {
@@ -150,7 +150,7 @@ TEST_F(InputTest, TheBannerTakesWhatLiesUnderItOutOfReach) {
     ASSERT_TRUE(platform.bannerShowing());
     EXPECT_FALSE(InputRouter::FindTappable(engine_, "UnderBanner"));
     for (int k = 0; k < 8; ++k) {
-        input_.Press(engine_, box_, Key::Next);
+        input_.Press(engine_, Key::Next);
         EXPECT_NE(input_.focus()->name, "UnderBanner");
     }
     game::desktop::UninstallDesktopPlatform();

@@ -63,12 +63,12 @@ TEST(Keyboard, TabStepsThroughTheButtonsOnlyAndTheArrowsThroughTheTilesOnly) {
     auto play = [&](int step, Engine& e, InputRouter& in, const Letterbox& box) {
         if (step > 0) return false;
         for (int k = 0; k < 12; ++k) {
-            EXPECT_TRUE(in.Press(e, box, Key::Next));
+            EXPECT_TRUE(in.Press(e, Key::Next));
             tabbed.push_back(in.focus() ? in.focus()->name : "<none>");
         }
         // Down and down again: the arrows stop at the board's lowest row, above the HUD.
         for (int k = 0; k < 20; ++k) {
-            in.Press(e, box, k % 5 == 4 ? Key::Left : Key::Down);
+            in.Press(e, k % 5 == 4 ? Key::Left : Key::Down);
             if (!IsTile(in.focus())) arrowedOff.push_back(in.focus() ? in.focus()->name : "");
         }
         return false;
@@ -94,7 +94,7 @@ TEST(Keyboard, AnArrowGoesToTheNearestLiveTileInItsLineOverEmptyCells) {
                     t->gameObject().SetActive(true);
                 e.Step(1.0 / 30);
                 in.HideFocus();
-                EXPECT_TRUE(in.Press(e, box, way.key));  // shows the focus on a middle tile
+                EXPECT_TRUE(in.Press(e, way.key));  // shows the focus on a middle tile
                 GameObject* from = in.focus();
                 if (!IsTile(from)) {
                     ADD_FAILURE() << way.name << ": the first arrow shows no tile";
@@ -119,7 +119,7 @@ TEST(Keyboard, AnArrowGoesToTheNearestLiveTileInItsLineOverEmptyCells) {
                 for (size_t k = 0; k + 1 < line.size(); ++k)
                     line[k].second->SetActive(false);
                 e.Step(1.0 / 30);
-                EXPECT_TRUE(in.Press(e, box, way.key)) << way.name;
+                EXPECT_TRUE(in.Press(e, way.key)) << way.name;
                 EXPECT_EQ(in.focus(), line.back().second)
                     << way.name << ": went to " << in.focus()->name << " instead of "
                     << line.back().second->name;
@@ -155,7 +155,7 @@ TEST_P(EscapeClosesPanel, AndPlayGoesOn) {
                                 if (step == 0) c.open(e, in, box);
                                 if (step == 1) {
                                     opened = e.Find(c.panel) != nullptr;
-                                    EXPECT_TRUE(in.Press(e, box, Key::Escape));
+                                    EXPECT_TRUE(in.Press(e, Key::Escape));
                                 }
                                 if (step == 2) {
                                     closed = e.Find(c.panel) == nullptr;
@@ -177,12 +177,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PanelCase{"OutOfHints", game::names::kHintOfferPanel,
                                 [](Engine& e, InputRouter& in, const Letterbox& box) {
                                     game::GameManager::Instance->HintLeft = 0;
-                                    in.Press(e, box, Key::Hint);
+                                    in.Press(e, Key::Hint);
                                 }},
                       PanelCase{"OutOfSwaps", game::names::kSwapOfferPanel,
                                 [](Engine& e, InputRouter& in, const Letterbox& box) {
                                     game::GameManager::Instance->SwapLeft = 0;
-                                    in.Press(e, box, Key::Swap);
+                                    in.Press(e, Key::Swap);
                                 }},
                       PanelCase{"MoreTime", game::names::kTimerOfferPanel,
                                 [](Engine& e, InputRouter& in, const Letterbox& box) {
@@ -206,10 +206,10 @@ TEST(Keyboard, TheFocusFrameNeverShowsOnWhatAPanelCovers) {
                 // Onto the hint button, and press it with no hint left: its offer opens.
                 for (int k = 0;
                      k < 10 && !(in.focus() && in.focus()->name == game::names::kHintButton); ++k)
-                    in.Press(e, box, Key::Next);
+                    in.Press(e, Key::Next);
                 EXPECT_EQ(in.focus()->name, game::names::kHintButton);
                 game::GameManager::Instance->HintLeft = 0;
-                EXPECT_TRUE(in.Press(e, box, Key::Activate));
+                EXPECT_TRUE(in.Press(e, Key::Activate));
                 return true;
             }
             GameObject* offer = e.Find(game::names::kHintOfferPanel);
@@ -219,7 +219,7 @@ TEST(Keyboard, TheFocusFrameNeverShowsOnWhatAPanelCovers) {
             }
             // Tab reaches only the offer's controls now.
             for (int k = 0; k < 6; ++k) {
-                in.Press(e, box, Key::Next);
+                in.Press(e, Key::Next);
                 EXPECT_TRUE(Within(in.focus(), offer)) << in.focus()->name;
             }
             checked = true;
@@ -255,18 +255,18 @@ TEST(Keyboard, EscapeOnTheHomeScreenAsksToQuitAndQuitEndsTheRunSaved) {
                                 *InputRouter::FindTappable(e, game::names::kClassicButton)));
                 break;
             case 1:
-                EXPECT_TRUE(in.Press(e, box, Key::Escape));
+                EXPECT_TRUE(in.Press(e, Key::Escape));
                 break;
             case 2:
                 panelClosedFirst = !e.Find(game::names::kClassicPanel) && !engine::Dialog::IsOpen();
                 engine::PlayerPrefs::SetInt("unsaved", 7);
-                EXPECT_TRUE(in.Press(e, box, Key::Escape));
+                EXPECT_TRUE(in.Press(e, Key::Escape));
                 break;
             case 3:
                 asked = engine::Dialog::IsOpen() &&
                         game::desktop::InstalledDesktopPlatform()->CallCount("showExit") == 1;
                 // The focus frame is on the question, not on the screen under it.
-                EXPECT_TRUE(in.Press(e, box, Key::Next));
+                EXPECT_TRUE(in.Press(e, Key::Next));
                 EXPECT_EQ(in.focus()->name, "Button");
                 EXPECT_TRUE(engine::Dialog::Press("Quit"));
                 break;

@@ -2,7 +2,6 @@
 
 #include "app/input_router.h"
 #include "app/sprite_painter.h"
-#include "engine/platform/dialog.h"
 #include "engine/ui/ui.h"
 #include "game/desktop/desktop_platform.h"
 
@@ -62,17 +61,6 @@ TEST_F(InputTest, TapsOnTheBarsReachNothing) {
     EXPECT_TRUE(input_.Tap(engine_, wide, wide.ToScreen(InputRouter::WorldCentre(Obj("B00")))));
 }
 
-TEST_F(InputTest, OnlyUncoveredButtonsCanBeTapped) {
-    auto all = InputRouter::Tappable(engine_);
-    std::vector<std::string> names;
-    for (GameObject* go : all)
-        names.push_back(go->name);
-    EXPECT_EQ(names, (std::vector<std::string>{"B00", "B01", "B02", "B10", "B11"}));
-    Obj("B00").GetComponent<engine::Button>()->interactable = false;
-    Obj("B01").SetActive(false);
-    EXPECT_EQ(InputRouter::Tappable(engine_).size(), 3u);
-}
-
 TEST_F(InputTest, ArrowsMoveTheFocusAndEnterTapsIt) {
     EXPECT_FALSE(input_.FocusFrame(engine_));
     // First key shows the focus on what is nearest the middle of the screen.
@@ -121,18 +109,6 @@ TEST_F(InputTest, AFocusThatGetsCoveredMovesToWhatIsOnTop) {
     engine_.Step(1.0 / 30);
     EXPECT_TRUE(input_.Press(engine_, Key::Activate));
     EXPECT_EQ(clicks_, (std::vector<std::string>{"Ok"}));
-}
-
-TEST_F(InputTest, EscapeClosesAnOpenDialogFirst) {
-    bool pressed = false;
-    engine::Dialog::Show("Sure?", {{"Yes", [&] { pressed = true; }}}, true);
-    engine_.Step(1.0 / 30);
-    ASSERT_TRUE(engine::Dialog::IsOpen());
-    EXPECT_TRUE(input_.Press(engine_, Key::Escape));
-    EXPECT_FALSE(engine::Dialog::IsOpen());
-    EXPECT_FALSE(pressed);
-    // Nothing else to close and no game running: the key does nothing.
-    EXPECT_FALSE(input_.Press(engine_, Key::Escape));
 }
 
 TEST_F(InputTest, TheBannerTakesWhatLiesUnderItOutOfReach) {

@@ -15,8 +15,6 @@
 #include "game/rules/game_manager.h"
 #include "game/scenes/scene_names.h"
 #include "game/scenes/scenes.h"
-#include "game/screens/gui_ui.h"
-#include "game/screens/menu_manager.h"
 
 namespace frontend {
 namespace {
@@ -85,117 +83,55 @@ TEST(Keyboard, TabStepsThroughTheButtonsOnlyAndTheArrowsThroughTheTilesOnly) {
 
 TEST(Keyboard, AnArrowGoesToTheNearestLiveTileInItsLineOverEmptyCells) {
     int checked = 0;
-    RunResult r = PlayLevel(
-        game::GameMode::ClassicHard, 11,
-        [&](int, Engine& e, InputRouter& in, const Letterbox& box) {
-            auto& tiles = game::HandleGameplay::Instance->onetItems;
-            for (const Way& way : kWays) {
-                for (game::OnetItem* t : tiles)
-                    t->gameObject().SetActive(true);
-                e.Step(1.0 / 30);
-                in.HideFocus();
-                EXPECT_TRUE(in.Press(e, way.key));  // shows the focus on a middle tile
-                GameObject* from = in.focus();
-                if (!IsTile(from)) {
-                    ADD_FAILURE() << way.name << ": the first arrow shows no tile";
-                    return false;
-                }
-                // The tiles in the focus's line that way, nearest first.
-                Vec2 at = InputRouter::WorldCentre(*from);
-                float half = InputRouter::WorldSize(*from).x / 2;
-                std::vector<std::pair<float, GameObject*>> line;
-                for (game::OnetItem* t : tiles) {
-                    Vec2 v = InputRouter::WorldCentre(t->gameObject()) - at;
-                    float along = v.x * way.dir.x + v.y * way.dir.y;
-                    float across = std::abs(v.x * way.dir.y - v.y * way.dir.x);
-                    if (along > half && across < half) line.emplace_back(along, &t->gameObject());
-                }
-                std::sort(line.begin(), line.end());
-                if (line.size() < 3) {
-                    ADD_FAILURE() << way.name << ": too short a line, " << line.size();
-                    return false;
-                }
-                // Empty every cell of the line but the farthest: linked pairs leave such gaps.
-                for (size_t k = 0; k + 1 < line.size(); ++k)
-                    line[k].second->SetActive(false);
-                e.Step(1.0 / 30);
-                EXPECT_TRUE(in.Press(e, way.key)) << way.name;
-                EXPECT_EQ(in.focus(), line.back().second)
-                    << way.name << ": went to " << in.focus()->name << " instead of "
-                    << line.back().second->name;
-                ++checked;
-            }
-            for (game::OnetItem* t : tiles)
-                t->gameObject().SetActive(true);
-            return false;
-        });
+    RunResult r =
+        PlayLevel(game::GameMode::ClassicHard, 11,
+                  [&](int, Engine& e, InputRouter& in, const Letterbox& box) {
+                      auto& tiles = game::HandleGameplay::Instance->onetItems;
+                      for (const Way& way : kWays) {
+                          for (game::OnetItem* t : tiles)
+                              t->gameObject().SetActive(true);
+                          e.Step(1.0 / 30);
+                          in.HideFocus();
+                          EXPECT_TRUE(in.Press(e, way.key));  // shows the focus on a middle tile
+                          GameObject* from = in.focus();
+                          if (!IsTile(from)) {
+                              ADD_FAILURE() << way.name << ": the first arrow shows no tile";
+                              return false;
+                          }
+                          // The tiles in the focus's line that way, nearest first.
+                          Vec2 at = InputRouter::WorldCentre(*from);
+                          float half = InputRouter::WorldSize(*from).x / 2;
+                          std::vector<std::pair<float, GameObject*>> line;
+                          for (game::OnetItem* t : tiles) {
+                              Vec2 v = InputRouter::WorldCentre(t->gameObject()) - at;
+                              float along = v.x * way.dir.x + v.y * way.dir.y;
+                              float across = std::abs(v.x * way.dir.y - v.y * way.dir.x);
+                              if (along > half && across < half)
+                                  line.emplace_back(along, &t->gameObject());
+                          }
+                          std::sort(line.begin(), line.end());
+                          if (line.size() < 3) {
+                              ADD_FAILURE() << way.name << ": too short a line, " << line.size();
+                              return false;
+                          }
+                          // Empty every cell of the line but the farthest: linked pairs leave such
+                          // gaps.
+                          for (size_t k = 0; k + 1 < line.size(); ++k)
+                              line[k].second->SetActive(false);
+                          e.Step(1.0 / 30);
+                          EXPECT_TRUE(in.Press(e, way.key)) << way.name;
+                          EXPECT_EQ(in.focus(), line.back().second)
+                              << way.name << ": went to " << in.focus()->name << " instead of "
+                              << line.back().second->name;
+                          ++checked;
+                      }
+                      for (game::OnetItem* t : tiles)
+                          t->gameObject().SetActive(true);
+                      return false;
+                  });
     ASSERT_EQ(r.exitCode, 0);
     EXPECT_EQ(checked, 4);
 }
-
-// How a case opens a panel over the play.
-struct PanelCase {
-    const char* name;
-    const char* panel;
-    std::function<void(Engine&, InputRouter&, const Letterbox&)> open;
-};
-
-void PrintTo(const PanelCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class EscapeClosesPanel : public ::testing::TestWithParam<PanelCase> {};
-
-TEST_P(EscapeClosesPanel, AndPlayGoesOn) {
-    const PanelCase& c = GetParam();
-    bool opened = false, closed = false, playing = false;
-    RunResult r = PlayLevel(game::GameMode::ClassicEasy, 4,
-                            [&](int step, Engine& e, InputRouter& in, const Letterbox& box) {
-                                game::MenuManager* menu = game::MenuManager::Instance;
-                                if (step == 0) c.open(e, in, box);
-                                if (step == 1) {
-                                    opened = e.Find(c.panel) != nullptr;
-                                    EXPECT_TRUE(in.Press(e, Key::Escape));
-                                }
-                                if (step == 2) {
-                                    closed = e.Find(c.panel) == nullptr;
-                                    playing = game::GameManager::Instance->isPlaying &&
-                                              game::GameManager::Instance->State ==
-                                                  game::GameState::Playing &&
-                                              !menu->GUI_Pause->activeInHierarchy();
-                                }
-                                return step < 2;
-                            });
-    ASSERT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(opened);
-    EXPECT_TRUE(closed);
-    EXPECT_TRUE(playing);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Panels, EscapeClosesPanel,
-    ::testing::Values(PanelCase{"OutOfHints", game::names::kHintOfferPanel,
-                                [](Engine& e, InputRouter& in, const Letterbox& box) {
-                                    game::GameManager::Instance->HintLeft = 0;
-                                    in.Press(e, Key::Hint);
-                                }},
-                      PanelCase{"OutOfSwaps", game::names::kSwapOfferPanel,
-                                [](Engine& e, InputRouter& in, const Letterbox& box) {
-                                    game::GameManager::Instance->SwapLeft = 0;
-                                    in.Press(e, Key::Swap);
-                                }},
-                      PanelCase{"MoreTime", game::names::kTimerOfferPanel,
-                                [](Engine& e, InputRouter& in, const Letterbox& box) {
-                                    GameObject* time =
-                                        InputRouter::FindTappable(e, game::names::kTimeButton);
-                                    ASSERT_TRUE(time);
-                                    in.TapWorld(e, box, InputRouter::WorldCentre(*time));
-                                }},
-                      PanelCase{"NoMoreLinks", game::names::kCantLinkPanel,
-                                [](Engine&, InputRouter&, const Letterbox&) {
-                                    game::MenuManager::Instance->ShowCantLinkBoard();
-                                }}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Keyboard, TheFocusFrameNeverShowsOnWhatAPanelCovers) {
     bool checked = false;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app_test_support.h"
+#include "core_test_support.h"
 #include "engine/platform/dialog.h"
 #include "engine/prefs/player_prefs.h"
 #include "game/board/handle_gameplay.h"
@@ -32,11 +32,11 @@ RunResult PlayLevel(game::GameMode mode, uint64_t seed, const Step& step) {
     testing::ScratchDir dir;
     testing::Opening opening;
     int n = 0;
-    return frontend::Run(testing::Headless(mode, seed, dir),
-                         [&](Engine& e, InputRouter& input, const Letterbox& box) {
-                             if (!opening.Advance(e, input, box)) return true;
-                             return step(n++, e, input, box);
-                         });
+    return frontend::RunNull(testing::Headless(mode, seed, dir),
+                             [&](Engine& e, InputRouter& input, const Letterbox& box) {
+                                 if (!opening.Advance(e, input, box)) return true;
+                                 return step(n++, e, input, box);
+                             });
 }
 
 bool Within(const GameObject* go, const GameObject* root) {
@@ -182,7 +182,7 @@ TEST(Keyboard, EscapeOnTheHomeScreenAsksToQuitAndQuitEndsTheRunSaved) {
     o.mode.reset();
     int step = 0;
     bool asked = false, panelClosedFirst = false;
-    RunResult r = frontend::Run(o, [&](Engine& e, InputRouter& in, const Letterbox& box) {
+    RunResult r = frontend::RunNull(o, [&](Engine& e, InputRouter& in, const Letterbox& box) {
         if (step == 0 && !AtHome(e, in, box)) return true;
         switch (step++) {
             case 0:  // an open panel closes first

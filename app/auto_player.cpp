@@ -56,8 +56,8 @@ struct Candidate {
 // Every pair the board can link now, one per tile, in the board's walk order. A locked tile
 // leaves only on its second link, and only a tile of its own picture can give it one: link the
 // last two unlocked twins of a picture while one of its tiles is still locked and that tile can
-// never leave. Unlocking keeps the count of a
-// picture's unlocked tiles even, so only that case strands a tile.
+// never leave. Unlocking keeps the count of a picture's unlocked tiles even, so only that case
+// strands a tile.
 std::vector<Candidate> Candidates(game::HandleGameplay& board) {
     std::map<int, int> unlocked, locked;
     for (const game::OnetItem* tile : board.onetItems)

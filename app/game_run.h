@@ -83,7 +83,6 @@ public:
     const Options& options() const { return options_; }
     engine::Engine& engine() { return *engine_; }
     const engine::Engine& engine() const { return *engine_; }
-    bool started() const { return engine_ != nullptr; }
     InputRouter& input() { return *input_; }
     const InputRouter& input() const { return *input_; }
     const Letterbox& box() const { return box_; }

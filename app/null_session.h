@@ -18,9 +18,6 @@ public:
     bool Frame(const FrameProbe& probe = {});
     int Finish() { return run_->Finish(); }
 
-    engine::Engine& engine() { return run_->engine(); }
-    InputRouter& input() { return run_->input(); }
-    const Letterbox& box() const { return run_->box(); }
     const LevelTracker& tracker() const { return run_->tracker(); }
     uint64_t frames() const { return run_->frames(); }
 

@@ -18,15 +18,10 @@
 #include "app/null_session.h"
 #include "app_test_support.h"
 #include "engine/core/log.h"
-#include "engine/prefs/player_prefs.h"
 #include "game/board/handle_gameplay.h"
 #include "game/board/onet_item.h"
-#include "game/desktop/desktop_platform.h"
-#include "game/rules/game_manager.h"
-#include "game/rules/global_value.h"
 #include "game/scenes/scene_names.h"
 #include "game/screens/gui_ui.h"
-#include "game/screens/menu_manager.h"
 
 namespace frontend {
 namespace {

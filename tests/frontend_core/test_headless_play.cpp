@@ -8,7 +8,6 @@
 
 #include "core_test_support.h"
 #include "engine/prefs/player_prefs.h"
-#include "engine/ui/ui.h"
 #include "game/board/handle_gameplay.h"
 #include "game/board/onet_item.h"
 #include "game/desktop/desktop_platform.h"

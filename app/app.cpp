@@ -2,23 +2,14 @@
 
 #include <cstdio>
 
+#include "app/null_session.h"
 #include "engine/core/log.h"
 
 namespace frontend {
 
 RunResult Run(const Options& options, const FrameProbe& probe) {
-    RunResult result;
     GameSession session(options);
-    if (!session.ok()) {
-        result.exitCode = 1;
-        return result;
-    }
-    while (session.Frame(probe)) {
-    }
-    result.exitCode = session.Finish();
-    result.frames = session.frames();
-    result.levels = session.tracker().results();
-    return result;
+    return RunToEnd(session, probe);
 }
 
 int Main(int argc, char** argv) {
@@ -30,7 +21,8 @@ int Main(int argc, char** argv) {
     // The game's own diagnostic lines are for the log file; a player's terminal stays quiet.
     engine::Log::SetStderrLevel(parsed.options.verbose ? engine::Log::Level::Info
                                                        : engine::Log::Level::Warning);
-    return Run(parsed.options).exitCode;
+    const Options& o = parsed.options;
+    return (NeedsNoPixels(o) ? RunNull(o) : Run(o)).exitCode;
 }
 
 }  // namespace frontend

@@ -3,10 +3,10 @@
 #include <map>
 #include <vector>
 
-#include "app/input_router.h"
 #include "engine/platform/dialog.h"
 #include "game/board/handle_gameplay.h"
 #include "game/board/onet_item.h"
+#include "game/control/tap_targets.h"
 #include "game/desktop/desktop_platform.h"
 #include "game/rules/game_manager.h"
 #include "game/scenes/scene_names.h"
@@ -53,19 +53,17 @@ struct Candidate {
     bool strands = false;  // leaves a locked tile with no twin to open and remove it
 };
 
-// Every pair the hint search meets, one per tile (the first partner its search finds), in the
-// board's walk order. A locked tile leaves only on its second link, and only a tile of its own
-// picture can give it one: link the last two unlocked twins of a picture while one of its
-// tiles is still locked and that tile can never leave. Unlocking keeps the count of a
-// picture's unlocked tiles even, so only that case strands a tile.
+// Every pair the board can link now, one per tile, in the board's walk order. A locked tile
+// leaves only on its second link, and only a tile of its own picture can give it one: link the
+// last two unlocked twins of a picture while one of its tiles is still locked and that tile can
+// never leave. Unlocking keeps the count of a picture's unlocked tiles even, so only that case
+// strands a tile.
 std::vector<Candidate> Candidates(game::HandleGameplay& board) {
     std::map<int, int> unlocked, locked;
     for (const game::OnetItem* tile : board.onetItems)
         if (tile->enabled()) ++(tile->isLocked() ? locked : unlocked)[tile->ID];
     std::vector<Candidate> out;
-    for (game::OnetItem* tile : board.onetItems) {
-        if (!tile->enabled() || !tile->CheckHint(false)) continue;
-        game::OnetItem* partner = tile->lastPartner();
+    for (auto [tile, partner] : board.LinkablePairs()) {
         Candidate c{tile, partner};
         const int locks = (tile->isLocked() ? 1 : 0) + (partner->isLocked() ? 1 : 0);
         // A bomb on a tile that leaves sweeps its picture away, locks and all.
@@ -86,11 +84,11 @@ std::vector<Candidate> Candidates(game::HandleGameplay& board) {
 
 bool AutoPlayer::TapObject(const GameObject& go) {
     ++taps_;
-    return tap_(InputRouter::WorldCentre(go));
+    return tap_(game::WorldCentre(go));
 }
 
 bool AutoPlayer::TapNamed(engine::Engine& engine, const char* name) {
-    GameObject* go = InputRouter::FindTappable(engine, name);
+    GameObject* go = game::FindTappable(engine, name);
     return go && TapObject(*go);
 }
 

@@ -3,65 +3,23 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
-#include <signal.h>
 
 #include <chrono>
-#include <csignal>
-#include <cstdio>
 #include <string_view>
 
-#include "app/auto_player.h"
 #include "app/frame_renderer.h"
 #include "app/gamepad.h"
 #include "app/input_router.h"
 #include "app/mixer_audio.h"
 #include "app/quiet_stderr.h"
-#include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/core/random.h"
-#include "engine/platform/files.h"
-#include "engine/prefs/player_prefs.h"
-#include "game/desktop/desktop_platform.h"
-#include "game/rules/global_value.h"
-#include "game/scenes/level_data.h"
 #include "game/scenes/scene_names.h"
-#include "game/scenes/scenes.h"
-#include "game/services/audio_synth.h"
-#include "game/services/orvane_sdk_manager.h"
 
 namespace frontend {
 namespace {
 
-constexpr double kHeadlessStep = 1.0 / 30.0;
 constexpr int kDefaultFrameRate = 60;  // when the game asks for none
-
-volatile std::sig_atomic_t g_stopRequested = 0;
-
-// The first SIGINT or SIGTERM asks the frame loop to end the run, saving on the way out; a
-// second one, should the way out ever hang, ends the process the default way.
-extern "C" void OnStopSignal(int sig) {
-    if (g_stopRequested) {
-        std::signal(sig, SIG_DFL);
-        std::raise(sig);
-        return;
-    }
-    g_stopRequested = 1;
-}
-
-// Without SA_RESTART, so a signal also cuts short a system call that waits.
-struct sigaction StopOn(int sig) {
-    struct sigaction action = {};
-    struct sigaction old = {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(sig, &action, &old);
-    return old;
-}
-
-// How long the last save may wait for a settings file that another program holds: a stop
-// signal must end the game within a second.
-constexpr std::chrono::milliseconds kExitSaveWait{500};
 
 std::string NoDisplayMessage(const std::string& why) {
     return "pairlane: no display to open a window on (" + why +
@@ -138,8 +96,6 @@ struct GameSession::Sdl {
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
     Pacer pacer;
-    struct sigaction oldInt = {};
-    struct sigaction oldTerm = {};
 
     ~Sdl() {
         if (renderer) SDL_DestroyRenderer(renderer);
@@ -211,53 +167,24 @@ struct GameSession::Sdl {
 };
 
 GameSession::GameSession(const Options& options)
-    : options_(options), sdl_(std::make_unique<Sdl>()) {
-    g_stopRequested = 0;
-    sdl_->oldInt = StopOn(SIGINT);
-    sdl_->oldTerm = StopOn(SIGTERM);
+    : run_(std::make_unique<GameRun>(options)), sdl_(std::make_unique<Sdl>()) {
     ok_ = Open();
     if (!ok_) {
-        std::fprintf(stderr, "%s\n", error_.c_str());
-        if (showErrorDialog_)
-            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "pairlane", error_.c_str(), nullptr);
-        // The log file gets the line too; stderr has it already.
-        engine::Log::SetEchoToStderr(false);
-        engine::Log::Error(error_);
-        engine::Log::SetEchoToStderr(true);
+        run_->ReportFailure();
+        if (run_->errorWantsDialog())
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "pairlane", error().c_str(), nullptr);
     }
 }
 
 bool GameSession::Open() {
-    const Options& o = options_;
-    engine::DataFolder::SetApplicationName(kProgramName);
-    if (!o.dataDir.empty()) engine::DataFolder::Override(o.dataDir);
-    std::filesystem::path data = engine::DataFolder::Path();
-    engine::Log::OpenFile(data / "pairlane.log");
-    // Two games on one folder would overwrite each other's progress key by key. The second one
-    // says so and ends (a dialog when it would have had a window) rather than play on with
-    // progress that it could never keep: the player closes the other game or picks another
-    // folder. The system drops the lock when a game ends in any way, a crash included.
-    std::string why;
-    bool held = false;
-    folderLock_ = engine::FileLock::TryTake(data / "pairlane.lock", &why, &held);
-    if (!folderLock_ && held) {
-        error_ = "pairlane: another game is already using the data folder " + data.string() + " (" +
-                 why + "); close it first, or start with --data-dir OTHER_FOLDER";
-        showErrorDialog_ = !o.headless;
+    const Options& o = run_->options();
+    if (!run_->OpenData()) return false;
+    std::string error;
+    if (!(o.headless ? sdl_->OpenOffscreen(o, &error) : sdl_->OpenWindow(o, &error))) {
+        run_->Fail(error, false);
         return false;
     }
-    // A folder where not even the lock can be made will not take the settings either; the
-    // settings store says why and the run keeps its progress in memory.
-    if (!folderLock_) engine::Log::Error("pairlane: cannot lock the data folder: " + why);
-    engine::PlayerPrefs::Open(data / "settings.sqlite3");
-    game::SetLevelDataPath(o.levelData);
-    uint64_t seed = o.seed.value_or(
-        static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
-    engine::Random::InitState(seed);
-
-    if (!(o.headless ? sdl_->OpenOffscreen(o, &error_) : sdl_->OpenWindow(o, &error_)))
-        return false;
-    engine::Log::Info("pairlane: seed " + std::to_string(seed) + ", data in " + data.string());
+    run_->LogStart();
     // Gamepads in headless runs too: tests play with virtual ones.
     sdl_->controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     if (!sdl_->controllers) {
@@ -279,75 +206,51 @@ bool GameSession::Open() {
         sdl_->renderer, sdl_->ttf ? FindUiFont() : std::nullopt, std::move(pictures));
 
     if (!o.headless) audio_ = MixerAudioBackend::Open();
-    engine::Audio::SetBackend(audio_.get());
-    if (audio_) audio_->SetMasterVolume(engine::AudioListener::volume());
-
-    engine_ = std::make_unique<engine::Engine>();
-    input_ = std::make_unique<InputRouter>();
-    Resized();
-    game::RegisterPackagedAudio();
-    game::RegisterGameScenes(*engine_);
-    game::desktop::DesktopSettings platform;
-    platform.channel = o.channel;
-    platform.adTiming = o.ads;
-    platform.onExit = [this] { quit_ = true; };  // the exit dialog's Quit: ends the run and saves
-    game::desktop::InstallDesktopPlatform(*engine_, platform);
-    if (o.mode) {
-        // Straight into a level: the bridge object the start-up scene would have made first.
-        game::GlobalValue::gameMode = *o.mode;
-        game::MakeSdkBridgeObject(*engine_);
-        engine_->LoadScene(game::kPlaySceneName);
-    } else {
-        engine_->LoadScene(game::kStartupScene);
-    }
-    if (o.autoplay) {
-        player_ = std::make_unique<AutoPlayer>(
-            [this](engine::Vec2 world) {
-                return input_->TapWorld(*engine_, box_, world) != nullptr;
-            },
-            o.mode.value_or(game::GameMode::ClassicEasy));
-    }
+    int w = 0, h = 0;
+    sdl_->OutputSize(&w, &h);
+    run_->Start(w, h, audio_.get());
     return true;
 }
 
 void GameSession::Resized() {
     int w = 0, h = 0;
     sdl_->OutputSize(&w, &h);
-    box_ = Letterbox(w, h);
-    engine_->screenWidth = w;
-    engine_->screenHeight = h;
+    run_->Resize(w, h);
 }
 
 void GameSession::HandleEvents(double seconds) {
+    engine::Engine& engine = run_->engine();
+    InputRouter& input = run_->input();
+    const Letterbox& box = run_->box();
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         for (InputRouter::Key key : gamepads_->Handle(ev))
-            input_->Press(*engine_, box_, key);
+            input.Press(engine, key);
         int winW = 1, winH = 1;
         SDL_GetWindowSize(sdl_->window, &winW, &winH);
         // Window coordinates to output pixels (they differ on high-density screens).
-        float sx = static_cast<float>(box_.outputWidth()) / static_cast<float>(std::max(1, winW));
-        float sy = static_cast<float>(box_.outputHeight()) / static_cast<float>(std::max(1, winH));
+        float sx = static_cast<float>(box.outputWidth()) / static_cast<float>(std::max(1, winW));
+        float sy = static_cast<float>(box.outputHeight()) / static_cast<float>(std::max(1, winH));
         switch (ev.type) {
             case SDL_QUIT:
-                quit_ = true;
+                run_->Quit();
                 break;
             case SDL_WINDOWEVENT:
                 if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Resized();
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID) {
-                    input_->HideFocus();
-                    input_->Tap(*engine_, box_,
-                                {static_cast<float>(ev.button.x) * sx,
-                                 static_cast<float>(ev.button.y) * sy});
+                    input.HideFocus();
+                    input.Tap(engine, box,
+                              {static_cast<float>(ev.button.x) * sx,
+                               static_cast<float>(ev.button.y) * sy});
                 }
                 break;
             case SDL_FINGERDOWN:
-                input_->HideFocus();
-                input_->Tap(*engine_, box_,
-                            {ev.tfinger.x * static_cast<float>(box_.outputWidth()),
-                             ev.tfinger.y * static_cast<float>(box_.outputHeight())});
+                input.HideFocus();
+                input.Tap(engine, box,
+                          {ev.tfinger.x * static_cast<float>(box.outputWidth()),
+                           ev.tfinger.y * static_cast<float>(box.outputHeight())});
                 break;
             case SDL_KEYDOWN:
                 if (ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat) {
@@ -357,7 +260,7 @@ void GameSession::HandleEvents(double seconds) {
                 } else if (ev.key.keysym.sym == SDLK_F3 && !ev.key.repeat) {
                     ToggleFrameTime();
                 } else if (auto key = KeyOf(ev.key)) {
-                    input_->Press(*engine_, box_, *key);
+                    input.Press(engine, *key);
                 }
                 break;
             default:
@@ -365,44 +268,38 @@ void GameSession::HandleEvents(double seconds) {
         }
     }
     for (InputRouter::Key key : gamepads_->Tick(seconds))
-        input_->Press(*engine_, box_, key);
+        input.Press(engine, key);
 }
 
 std::vector<engine::DrawItem> GameSession::DrawItems() const {
-    auto items = engine::BuildDrawList(*engine_);
+    const GameRun& run = *run_;
+    auto items = engine::BuildDrawList(run.engine());
     if (!frameTime_)
         std::erase_if(items, [](const engine::DrawItem& d) {
             return d.object && d.object->name == game::names::kFpsText;
         });
-    if (auto focus = input_->FocusFrame(*engine_)) items.push_back(*focus);
+    if (auto focus = run.input().FocusFrame(run.engine())) items.push_back(*focus);
     return items;
 }
 
 void GameSession::Draw() {
-    renderer_->Draw(DrawItems(), box_);
+    renderer_->Draw(DrawItems(), run_->box());
 }
 
 bool GameSession::Frame(const FrameProbe& probe) {
-    if (!ok_ || quit_) return false;
-    const Options& o = options_;
+    if (!ok_ || run_->over()) return false;
+    const Options& o = run_->options();
     const double dt = o.headless ? kHeadlessStep : sdl_->pacer.Tick();
     if (sdl_->window || sdl_->controllers) HandleEvents(dt);
-    if (quit_ || g_stopRequested) {
-        quit_ = true;
+    if (run_->stopRequested()) {
+        run_->Quit();
         return false;
     }
-    if (player_) player_->Act(*engine_, tracker_);
-    engine_->Step(dt);
-    ++frames_;
-    tracker_.Observe(*engine_);
-
-    bool last = (o.frames && frames_ >= *o.frames) ||
-                (o.levels && tracker_.closedLevels() >= *o.levels) || g_stopRequested;
-    if (probe && !probe(*engine_, *input_, box_)) last = true;
+    const bool last = run_->Step(dt, probe);
 
     // Headless runs draw only what they are asked for.
     bool everyNth =
-        o.headlessDrawEvery > 0 && frames_ % static_cast<uint64_t>(o.headlessDrawEvery) == 0;
+        o.headlessDrawEvery > 0 && run_->frames() % static_cast<uint64_t>(o.headlessDrawEvery) == 0;
     if (sdl_->window || everyNth || (last && !o.screenshot.empty())) Draw();
     if (last && !o.screenshot.empty()) {
         std::string why;
@@ -413,48 +310,22 @@ bool GameSession::Frame(const FrameProbe& probe) {
     }
     if (sdl_->window) {
         SDL_RenderPresent(sdl_->renderer);
-        sdl_->pacer.Wait(engine_->targetFrameRate > 0 ? engine_->targetFrameRate
-                                                      : kDefaultFrameRate);
+        const int fps = run_->engine().targetFrameRate;
+        sdl_->pacer.Wait(fps > 0 ? fps : kDefaultFrameRate);
     }
-    if (last) quit_ = true;
-    return !quit_;
-}
-
-int GameSession::Finish() {
-    if (finished_) return 0;
-    finished_ = true;
-    if (!ok_) return 1;
-    int code = 0;
-    tracker_.Finish();
-    if (!options_.report.empty()) {
-        std::string why;
-        if (!tracker_.WriteReport(options_.report, &why)) {
-            engine::Log::Error("pairlane: cannot write the report " + options_.report + ": " + why);
-            code = 1;
-        }
-    }
-    if (!engine::PlayerPrefs::SaveBeforeExit(kExitSaveWait)) code = 1;
-    return code;
+    if (last) run_->Quit();
+    return !run_->over();
 }
 
 GameSession::~GameSession() {
-    Finish();
-    // The platform stand-in goes before the engine whose overlays it holds; the sound device
-    // after everything that may still play.
-    if (engine_) game::desktop::UninstallDesktopPlatform();
-    player_.reset();
+    run_->Finish();
+    // The game goes before the sound device it may still play on, and before the window.
+    run_->CloseGame();
     gamepads_.reset();
-    input_.reset();
-    engine_.reset();
-    engine::Audio::SetBackend(nullptr);
     audio_.reset();
     renderer_.reset();
-    sigaction(SIGINT, &sdl_->oldInt, nullptr);
-    sigaction(SIGTERM, &sdl_->oldTerm, nullptr);
     sdl_.reset();
-    engine::PlayerPrefs::Close();
-    folderLock_.reset();
-    engine::Log::CloseFile();
+    run_.reset();
 }
 
 }  // namespace frontend

@@ -1,36 +1,20 @@
 #pragma once
 
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/letterbox.h"
-#include "app/level_tracker.h"
-#include "app/options.h"
-#include "engine/platform/files.h"
+#include "app/game_run.h"
 #include "engine/render/draw_list.h"
-
-namespace engine {
-class Engine;
-}
 
 namespace frontend {
 
-class AutoPlayer;
 class FrameRenderer;
 class Gamepads;
-class InputRouter;
 class MixerAudioBackend;
 
-// A hook for tests and measurements that drive a run from inside: called after each engine
-// step (and after the built-in player), before the frame is drawn. Returning false ends the run.
-using FrameProbe =
-    std::function<bool(engine::Engine& engine, InputRouter& input, const Letterbox& box)>;
-
-// One run of the game: data folder, settings, window (or an offscreen picture), sound, the
-// scenes, the input and the built-in player, advanced a frame at a time.
+// One run of the game through SDL: a window (or an offscreen picture), sound, gamepads, mouse,
+// touch and keys around the run itself, advanced a frame at a time.
 class GameSession {
 public:
     explicit GameSession(const Options& options);
@@ -40,7 +24,7 @@ public:
 
     // False when the session could not start (no display, ...); `error` says why, in one line.
     bool ok() const { return ok_; }
-    const std::string& error() const { return error_; }
+    const std::string& error() const { return run_->error(); }
 
     // One frame: window events, the built-in player, the engine step, the level tracker, the
     // probe, drawing, presenting and pacing. False once the run is over.
@@ -54,14 +38,14 @@ public:
     void ToggleFrameTime() { frameTime_ = !frameTime_; }
     // Ends the run: takes in the last level, writes the report, saves the settings. Returns
     // the exit code.
-    int Finish();
+    int Finish() { return run_->Finish(); }
 
-    engine::Engine& engine() { return *engine_; }
+    engine::Engine& engine() { return run_->engine(); }
     FrameRenderer& renderer() { return *renderer_; }
-    InputRouter& input() { return *input_; }
-    const Letterbox& box() const { return box_; }
-    const LevelTracker& tracker() const { return tracker_; }
-    uint64_t frames() const { return frames_; }
+    InputRouter& input() { return run_->input(); }
+    const Letterbox& box() const { return run_->box(); }
+    const LevelTracker& tracker() const { return run_->tracker(); }
+    uint64_t frames() const { return run_->frames(); }
 
 private:
     struct Sdl;
@@ -69,23 +53,12 @@ private:
     void HandleEvents(double seconds);
     void Resized();
 
-    Options options_;
-    std::optional<engine::FileLock> folderLock_;  // one game per data folder
+    std::unique_ptr<GameRun> run_;
     bool ok_ = false;
-    bool quit_ = false;
-    bool showErrorDialog_ = false;
-    bool finished_ = false;
-    std::string error_;
     std::unique_ptr<Sdl> sdl_;
     std::unique_ptr<FrameRenderer> renderer_;
     std::unique_ptr<MixerAudioBackend> audio_;
-    std::unique_ptr<engine::Engine> engine_;
-    std::unique_ptr<InputRouter> input_;
     std::unique_ptr<Gamepads> gamepads_;
-    std::unique_ptr<AutoPlayer> player_;
-    LevelTracker tracker_;
-    Letterbox box_{1, 1};
-    uint64_t frames_ = 0;
     bool frameTime_ = false;
 };
 

@@ -3,33 +3,28 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <map>
+#include <optional>
 
 #include "engine/platform/files.h"
-#include "game/board/handle_gameplay.h"
-#include "game/board/onet_item.h"
+#include "game/control/play_status.h"
 #include "game/rules/game_manager.h"
 #include "game/rules/global_value.h"
-#include "game/rules/ui_stars_manager.h"
-#include "game/screens/menu_manager.h"
 
 namespace frontend {
 namespace {
 
-bool Shown(const engine::GameObject* panel) {
-    return panel && panel->activeInHierarchy();
-}
-
-int StrandedTiles() {
-    game::HandleGameplay* board = game::HandleGameplay::Instance;
-    if (!board) return 0;
-    std::map<int, int> perPicture;
-    for (const game::OnetItem* tile : board->onetItems)
-        if (tile->enabled()) ++perPicture[tile->ID];
-    int alone = 0;
-    for (const auto& [id, count] : perPicture)
-        alone += count == 1 ? 1 : 0;
-    return alone;
+const char* OutcomeName(game::LevelOutcome outcome) {
+    switch (outcome) {
+        case game::LevelOutcome::Won:
+            return "won";
+        case game::LevelOutcome::LostTime:
+            return "lost-time";
+        case game::LevelOutcome::LostSwaps:
+            return "lost-swaps";
+        case game::LevelOutcome::None:
+            break;
+    }
+    return "";
 }
 
 }  // namespace
@@ -46,23 +41,15 @@ void LevelTracker::Observe(const engine::Engine& engine) {
         manager_ = gm;
     }
     if (!gm) return;
-    game::MenuManager* menu = game::MenuManager::Instance;
     if (!ended_) {
-        std::string outcome;
-        if (gm->State == game::GameState::GameSuccess) {
-            outcome = "won";
-        } else if (gm->State == game::GameState::GameOver) {
-            outcome = menu && Shown(menu->GUI_ShowRunOutOfTime) ? "lost-time" : "lost-swaps";
-        } else if (gm->State == game::GameState::Playing && menu && Shown(menu->GUI_OutOfSwap)) {
-            outcome = "lost-swaps";  // a wrong pair where no mistake is allowed
-        }
-        if (outcome.empty()) return;
+        const game::LevelOutcome outcome = game::CurrentOutcome();
+        if (outcome == game::LevelOutcome::None) return;
         ended_ = open_ = true;
         LevelResult r;
         r.mode = gm->GameMode;
         r.level = gm->CurrentLevel;
-        r.outcome = outcome;
-        r.stranded = StrandedTiles();
+        r.outcome = OutcomeName(outcome);
+        r.stranded = game::StrandedTiles();
         results_.push_back(r);
     }
     if (!open_) return;
@@ -72,11 +59,11 @@ void LevelTracker::Observe(const engine::Engine& engine) {
     r.coins = game::GlobalValue::Coins();
     // The panel pays at the start of the frame after it shows, before anything else can move
     // the star bar: what the bar holds now is what it pays for.
-    if (r.outcome == "won" && !starsTaken_ && menu &&
-        (Shown(menu->GUI_Success) || Shown(menu->GUI_WIN))) {
-        if (auto* stars = engine.FindObjectOfType<game::UI_StarsManager>())
-            r.stars = stars->numberStar;
-        starsTaken_ = true;
+    if (r.outcome == "won" && !starsTaken_) {
+        if (std::optional<int> stars = game::StarsOnShow(engine)) {
+            r.stars = *stars;
+            starsTaken_ = true;
+        }
     }
 }
 

@@ -284,6 +284,13 @@ std::optional<std::pair<OnetItem*, OnetItem*>> HandleGameplay::FindLinkablePair(
     return std::nullopt;
 }
 
+std::vector<std::pair<OnetItem*, OnetItem*>> HandleGameplay::LinkablePairs() {
+    std::vector<std::pair<OnetItem*, OnetItem*>> out;
+    for (OnetItem* tile : onetItems)
+        if (tile->enabled() && tile->CheckHint(false)) out.emplace_back(tile, tile->lastPartner());
+    return out;
+}
+
 // ---- removal, hints, reshuffle -----------------------------------------------------------
 
 void HandleGameplay::RemoveOnet(OnetItem* item) {

@@ -86,6 +86,9 @@ public:
     // the partner its search met. None when no pair can be linked. For tests; tapping first
     // then second links them.
     std::optional<std::pair<OnetItem*, OnetItem*>> FindLinkablePair();
+    // Every such pair the walk meets, one per tile (the first partner its search finds), in walk
+    // order; as quiet as FindLinkablePair(). For players outside the game that choose among them.
+    std::vector<std::pair<OnetItem*, OnetItem*>> LinkablePairs();
 
     // Most reshuffle passes one Swap() makes before it gives up on a board whose tiles share
     // pictures but never link.

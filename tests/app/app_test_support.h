@@ -2,47 +2,11 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <string>
 
 #include "app/app.h"
-#include "app/input_router.h"
-#include "app/pixmap.h"
-#include "game/board/onet_item.h"
-#include "game/desktop/desktop_platform.h"
-#include "game/rules/game_manager.h"
-#include "game/scenes/scene_names.h"
+#include "frontend_core/core_test_support.h"
 
 namespace frontend::testing {
-
-// A fresh folder per test, removed afterwards.
-class ScratchDir {
-public:
-    ScratchDir() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("pairlane_app_") + info->test_suite_name() + "_" +
-                           info->name() + "_" + std::to_string(::getpid());
-        for (char& c : name)
-            if (c == '/') c = '_';
-        path_ = std::filesystem::temp_directory_path() / name;
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
 
 // SDL_ttf plus a software renderer drawing into a w x h picture in memory.
 class SoftwareTarget {
@@ -64,65 +28,6 @@ public:
 private:
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-};
-
-inline int Alpha(uint32_t px) {
-    return static_cast<int>(px >> 24);
-}
-inline int Red(uint32_t px) {
-    return static_cast<int>((px >> 16) & 0xFF);
-}
-inline int Green(uint32_t px) {
-    return static_cast<int>((px >> 8) & 0xFF);
-}
-inline int Blue(uint32_t px) {
-    return static_cast<int>(px & 0xFF);
-}
-
-// Share of pixels whose coverage (alpha above half) differs between two same-sized pixmaps.
-inline double MaskDifference(const Pixmap& a, const Pixmap& b) {
-    size_t differ = 0;
-    for (size_t i = 0; i < a.pixels.size(); ++i)
-        if ((Alpha(a.pixels[i]) > 127) != (Alpha(b.pixels[i]) > 127)) ++differ;
-    return static_cast<double>(differ) / static_cast<double>(a.pixels.size());
-}
-
-// A tile of the board (what the arrows move over).
-inline bool IsTile(const engine::GameObject* go) {
-    return go && go->GetComponent<game::OnetItem>();
-}
-
-inline Options Headless(game::GameMode mode, uint64_t seed, const ScratchDir& dir) {
-    Options o;
-    o.headless = true;
-    o.mode = mode;
-    o.seed = seed;
-    o.dataDir = dir.path().string();
-    o.frames = 3000;  // a safety net: every test ends long before
-    return o;
-}
-
-// Plays the opening of a level as a person would, through taps: agrees to the privacy notice,
-// waits for the board to deal, presses play. True once play has started.
-class Opening {
-public:
-    bool Advance(engine::Engine& e, InputRouter& input, const Letterbox& box) {
-        if (started_) return true;
-        if (auto* p = game::desktop::InstalledDesktopPlatform(); p && p->privacyShowing()) {
-            input.TapWorld(e, box, InputRouter::WorldCentre(p->privacyAgreeButton()->gameObject()));
-            return false;
-        }
-        game::GameManager* gm = game::GameManager::Instance;
-        if (!gm) return false;
-        if (gm->State == game::GameState::Playing) return started_ = ++playingFrames_ > 15;
-        if (engine::GameObject* play = InputRouter::FindTappable(e, game::names::kPlayButton))
-            input.TapWorld(e, box, InputRouter::WorldCentre(*play));
-        return false;
-    }
-
-private:
-    int playingFrames_ = 0;  // lets the start panel's closing finish
-    bool started_ = false;
 };
 
 }  // namespace frontend::testing

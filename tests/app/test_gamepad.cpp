@@ -220,7 +220,7 @@ TEST(Gamepad, TheWindowsCloseButtonEndsTheRunAndSaves) {
     RunResult r = frontend::Run(o, [&](Engine& e, InputRouter& in, const Letterbox& box) {
         if (!opening.Advance(e, in, box)) return true;
         if (after++ == 0) {
-            in.Press(e, box, InputRouter::Key::Pause);  // even with a panel open
+            in.Press(e, InputRouter::Key::Pause);  // even with a panel open
             engine::PlayerPrefs::SetInt("unsaved", 5);
             SDL_Event quit{};
             quit.type = SDL_QUIT;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/sprite_painter.h"
-#include "app_test_support.h"
+#include "core_test_support.h"
 #include "engine/platform/dialog.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/render/draw_list.h"
@@ -212,7 +212,7 @@ TEST(Contrast, EveryButtonLabelOfEveryScreenAndDialogIsReadable) {
     bool inPlay = false, opened = false;
     std::vector<std::string> seen;
     std::map<std::string, int> measured;
-    RunResult r = frontend::Run(o, [&](Engine& e, InputRouter&, const Letterbox&) {
+    RunResult r = frontend::RunNull(o, [&](Engine& e, InputRouter&, const Letterbox&) {
         if (!inPlay) {
             bool atHome = e.activeScene().name == game::kHomeSceneName &&
                           InputRouter::FindTappable(e, game::names::kClassicButton);

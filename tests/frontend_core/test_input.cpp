@@ -2,7 +2,6 @@
 
 #include "app/input_router.h"
 #include "app/sprite_painter.h"
-#include "engine/platform/dialog.h"
 #include "engine/ui/ui.h"
 #include "game/desktop/desktop_platform.h"
 
@@ -62,34 +61,23 @@ TEST_F(InputTest, TapsOnTheBarsReachNothing) {
     EXPECT_TRUE(input_.Tap(engine_, wide, wide.ToScreen(InputRouter::WorldCentre(Obj("B00")))));
 }
 
-TEST_F(InputTest, OnlyUncoveredButtonsCanBeTapped) {
-    auto all = InputRouter::Tappable(engine_);
-    std::vector<std::string> names;
-    for (GameObject* go : all)
-        names.push_back(go->name);
-    EXPECT_EQ(names, (std::vector<std::string>{"B00", "B01", "B02", "B10", "B11"}));
-    Obj("B00").GetComponent<engine::Button>()->interactable = false;
-    Obj("B01").SetActive(false);
-    EXPECT_EQ(InputRouter::Tappable(engine_).size(), 3u);
-}
-
 TEST_F(InputTest, ArrowsMoveTheFocusAndEnterTapsIt) {
     EXPECT_FALSE(input_.FocusFrame(engine_));
     // First key shows the focus on what is nearest the middle of the screen.
-    EXPECT_TRUE(input_.Press(engine_, box_, Key::Right));
+    EXPECT_TRUE(input_.Press(engine_, Key::Right));
     ASSERT_TRUE(input_.focus());
     EXPECT_EQ(input_.focus()->name, "B01");
-    EXPECT_TRUE(input_.Press(engine_, box_, Key::Right));
+    EXPECT_TRUE(input_.Press(engine_, Key::Right));
     EXPECT_EQ(input_.focus()->name, "B02");
-    EXPECT_FALSE(input_.Press(engine_, box_, Key::Right));  // edge: stays
+    EXPECT_FALSE(input_.Press(engine_, Key::Right));  // edge: stays
     EXPECT_EQ(input_.focus()->name, "B02");
-    EXPECT_TRUE(input_.Press(engine_, box_, Key::Down));  // B12 is covered: the nearest below
+    EXPECT_TRUE(input_.Press(engine_, Key::Down));  // B12 is covered: the nearest below
     EXPECT_EQ(input_.focus()->name, "B11");
-    EXPECT_TRUE(input_.Press(engine_, box_, Key::Left));
+    EXPECT_TRUE(input_.Press(engine_, Key::Left));
     EXPECT_EQ(input_.focus()->name, "B10");
-    EXPECT_TRUE(input_.Press(engine_, box_, Key::Up));
+    EXPECT_TRUE(input_.Press(engine_, Key::Up));
     EXPECT_EQ(input_.focus()->name, "B00");
-    EXPECT_TRUE(input_.Press(engine_, box_, Key::Activate));
+    EXPECT_TRUE(input_.Press(engine_, Key::Activate));
     EXPECT_EQ(clicks_, (std::vector<std::string>{"B00"}));
 
     auto frame = input_.FocusFrame(engine_);
@@ -102,14 +90,14 @@ TEST_F(InputTest, ArrowsMoveTheFocusAndEnterTapsIt) {
 }
 
 TEST_F(InputTest, TabCyclesThroughWhatCanBeTapped) {
-    EXPECT_TRUE(input_.Press(engine_, box_, Key::Next));
+    EXPECT_TRUE(input_.Press(engine_, Key::Next));
     EXPECT_EQ(input_.focus()->name, "B00");
-    EXPECT_TRUE(input_.Press(engine_, box_, Key::Previous));
+    EXPECT_TRUE(input_.Press(engine_, Key::Previous));
     EXPECT_EQ(input_.focus()->name, "B11");  // wraps round, skipping the covered one
 }
 
 TEST_F(InputTest, AFocusThatGetsCoveredMovesToWhatIsOnTop) {
-    input_.Press(engine_, box_, Key::Next);  // B00
+    input_.Press(engine_, Key::Next);  // B00
     engine_.Build([&] {
         auto& panel = engine_.CreateUiObject("Panel", &Obj("Canvas").transform(), {1920, 1080});
         panel.AddComponent<engine::Image>();
@@ -119,20 +107,8 @@ TEST_F(InputTest, AFocusThatGetsCoveredMovesToWhatIsOnTop) {
         ok.AddComponent<engine::Button>().AddListener([this] { clicks_.push_back("Ok"); });
     });
     engine_.Step(1.0 / 30);
-    EXPECT_TRUE(input_.Press(engine_, box_, Key::Activate));
+    EXPECT_TRUE(input_.Press(engine_, Key::Activate));
     EXPECT_EQ(clicks_, (std::vector<std::string>{"Ok"}));
-}
-
-TEST_F(InputTest, EscapeClosesAnOpenDialogFirst) {
-    bool pressed = false;
-    engine::Dialog::Show("Sure?", {{"Yes", [&] { pressed = true; }}}, true);
-    engine_.Step(1.0 / 30);
-    ASSERT_TRUE(engine::Dialog::IsOpen());
-    EXPECT_TRUE(input_.Press(engine_, box_, Key::Escape));
-    EXPECT_FALSE(engine::Dialog::IsOpen());
-    EXPECT_FALSE(pressed);
-    // Nothing else to close and no game running: the key does nothing.
-    EXPECT_FALSE(input_.Press(engine_, box_, Key::Escape));
 }
 
 TEST_F(InputTest, TheBannerTakesWhatLiesUnderItOutOfReach) {
@@ -150,7 +126,7 @@ TEST_F(InputTest, TheBannerTakesWhatLiesUnderItOutOfReach) {
     ASSERT_TRUE(platform.bannerShowing());
     EXPECT_FALSE(InputRouter::FindTappable(engine_, "UnderBanner"));
     for (int k = 0; k < 8; ++k) {
-        input_.Press(engine_, box_, Key::Next);
+        input_.Press(engine_, Key::Next);
         EXPECT_NE(input_.focus()->name, "UnderBanner");
     }
     game::desktop::UninstallDesktopPlatform();

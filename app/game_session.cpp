@@ -394,6 +394,14 @@ bool GameSession::Frame(const FrameProbe& probe) {
     engine_->Step(dt);
     ++frames_;
     tracker_.Observe(*engine_);
+    if (!sceneMark_.Get()) {
+        // A scene has been loaded: what the old one alone used is let go.
+        if (std::vector<engine::GameObject*> roots = engine_->Roots(); !roots.empty()) {
+            sceneMark_ = roots.front();
+            renderer_->SceneChanged();
+            TrimHeap();
+        }
+    }
 
     bool last = (o.frames && frames_ >= *o.frames) ||
                 (o.levels && tracker_.closedLevels() >= *o.levels) || g_stopRequested;

@@ -9,6 +9,7 @@
 #include "app/letterbox.h"
 #include "app/level_tracker.h"
 #include "app/options.h"
+#include "engine/core/game_object.h"
 #include "engine/platform/files.h"
 #include "engine/render/draw_list.h"
 
@@ -87,6 +88,8 @@ private:
     Letterbox box_{1, 1};
     uint64_t frames_ = 0;
     bool frameTime_ = false;
+    // An object of the scene last seen: gone once another scene (or the same one again) loads.
+    engine::Ref<engine::GameObject> sceneMark_;
 };
 
 }  // namespace frontend

@@ -43,6 +43,7 @@ public:
     // the freed memory back to the system.
     void SceneChanged() { sceneChanged_ = true; }
 
+    SDL_Renderer* output() const { return renderer_; }
     const TextureCache& sprites() const { return sprites_; }
     const TextureCache& texts() const { return texts_; }
     uint64_t frame() const { return frame_; }

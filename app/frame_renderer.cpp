@@ -194,6 +194,9 @@ void FrameRenderer::Draw(const std::vector<DrawItem>& items, const Letterbox& bo
         }
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
+    // Glyphs are decoded again by the next frame that makes a picture texture: rarely, while
+    // all forty would stay in memory.
+    pictures_->ForgetGlyphs();
     if (sceneChanged_) {
         // What the old scene alone drew goes at once, and so does the heap it leaves free.
         sceneChanged_ = false;

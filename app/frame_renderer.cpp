@@ -194,8 +194,8 @@ void FrameRenderer::Draw(const std::vector<DrawItem>& items, const Letterbox& bo
         }
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
-    // Glyphs are decoded again by the next frame that makes a picture texture: rarely, while
-    // all forty would stay in memory.
+    // Decoded glyphs last one frame: the textures made from them are what is kept, and the few
+    // frames that make a picture texture decode its glyph again.
     pictures_->ForgetGlyphs();
     if (sceneChanged_) {
         // What the old scene alone drew goes at once, and so does the heap it leaves free.

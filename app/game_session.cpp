@@ -395,11 +395,10 @@ bool GameSession::Frame(const FrameProbe& probe) {
     ++frames_;
     tracker_.Observe(*engine_);
     if (!sceneMark_.Get()) {
-        // A scene has been loaded: what the old one alone used is let go.
+        // A scene has been loaded: the renderer lets go of what the old one alone drew.
         if (std::vector<engine::GameObject*> roots = engine_->Roots(); !roots.empty()) {
             sceneMark_ = roots.front();
             renderer_->SceneChanged();
-            TrimHeap();
         }
     }
 

@@ -45,7 +45,7 @@ public:
         bool opaque = false;  // every pixel fully covered: may be copied without blending
     };
 
-    static constexpr size_t kDefaultBudget = size_t{32} << 20;
+    static constexpr size_t kDefaultBudget = size_t{64} << 20;
 
     explicit TextureCache(SDL_Renderer* renderer, size_t budget = kDefaultBudget)
         : renderer_(renderer), budget_(budget) {}

@@ -321,6 +321,8 @@ void BM_PlaySceneFrameVsBareSdl(benchmark::State& state) {
     BareSdlFrame bare(s.renderer().output(), s.renderer().pictures(), s.DrawItems(), s.box());
     using Clock = std::chrono::steady_clock;
     Clock::duration step{}, draw{}, anchor{};
+    auto made = [&] { return s.renderer().sprites().created() + s.renderer().texts().created(); };
+    uint64_t madeBefore = made();
     for (auto _ : state) {
         auto t0 = Clock::now();
         s.engine().Step(1.0 / 30);
@@ -339,6 +341,7 @@ void BM_PlaySceneFrameVsBareSdl(benchmark::State& state) {
     state.counters["frame_ratio"] = Milliseconds(step + draw) / Milliseconds(anchor);
     state.counters["draw_ratio"] = Milliseconds(draw) / Milliseconds(anchor);
     state.counters["anchor_calls"] = static_cast<double>(bare.calls());
+    state.counters["textures_made"] = static_cast<double>(made() - madeBefore);
     engine::Log::SetEchoToStderr(true);
 }
 BENCHMARK(BM_PlaySceneFrameVsBareSdl)->Unit(benchmark::kMillisecond);

@@ -29,10 +29,16 @@ bool IsWhite(SDL_Color c) {
     return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
 }
 
-std::string TintKey(SDL_Color c) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "#%02x%02x%02x%02x", c.r, c.g, c.b, c.a);
-    return buf;
+uint32_t Packed(SDL_Color c) {
+    return static_cast<uint32_t>(c.r) << 24 | static_cast<uint32_t>(c.g) << 16 |
+           static_cast<uint32_t>(c.b) << 8 | c.a;
+}
+
+// The same key with the tint painted in.
+TextureKey Tinted(TextureKey key, SDL_Color tint) {
+    key.tint = Packed(tint);
+    key.tinted = true;
+    return key;
 }
 
 // Multiplies every pixel by a tint, as the renderer's colour and alpha modulation would.
@@ -136,8 +142,12 @@ int FrameRenderer::SizeStep(float pixels) {
 
 FrameRenderer::FrameRenderer(SDL_Renderer* renderer, const std::optional<FontFile>& uiFont,
                              std::unique_ptr<TilePictures> pictures)
-    : renderer_(renderer), pictures_(std::move(pictures)), sprites_(renderer), texts_(renderer) {
+    : renderer_(renderer),
+      pictures_(std::move(pictures)),
+      sprites_(renderer, kSpriteBudget),
+      texts_(renderer, kTextBudget) {
     if (!pictures_) pictures_ = std::make_unique<TilePictures>(std::nullopt);
+    ReturnLargeBlocksAtOnce();
     SDL_RendererInfo info;
     bakeTints_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     if (uiFont) {
@@ -184,20 +194,32 @@ void FrameRenderer::Draw(const std::vector<DrawItem>& items, const Letterbox& bo
         }
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
-    if (frame_ % kEvictEvery == 0) {
+    // Decoded glyphs last one frame: the textures made from them are what is kept, and the few
+    // frames that make a picture texture decode its glyph again.
+    pictures_->ForgetGlyphs();
+    if (sceneChanged_) {
+        // What the old scene alone drew goes at once, and so does the heap it leaves free.
+        sceneChanged_ = false;
+        sprites_.DropUnusedSince(frame_);
+        texts_.DropUnusedSince(frame_);
+        TrimHeap();
+    } else if (frame_ % kEvictEvery == 0) {
         sprites_.EvictOlderThan(frame_, kEvictAfterFrames);
         texts_.EvictOlderThan(frame_, kEvictAfterFrames);
-        std::erase_if(sizesSeen_, [&](const auto& kv) { return kv.second.frame + 1 < frame_; });
+    } else {
+        return;
     }
+    for (SeenSizes* seen : {&spriteSizesSeen_, &textSizesSeen_})
+        std::erase_if(*seen, [&](const auto& kv) { return kv.second.frame + 1 < frame_; });
 }
 
-bool FrameRenderer::AtRest(const std::string& key) {
-    Seen& seen = sizesSeen_[key];
+bool FrameRenderer::AtRest(SeenSizes& sizes, const TextureKey& key) {
+    Seen& seen = sizes[key];
     if (seen.frame == frame_) return false;
     seen.frames = seen.frame + 1 == frame_ ? seen.frames + 1 : 1;
     seen.frame = frame_;
     if (seen.frames < kRestFrames) return false;
-    sizesSeen_.erase(key);
+    sizes.erase(key);
     return true;
 }
 
@@ -207,29 +229,30 @@ FrameRenderer::Texture FrameRenderer::SpriteTexture(const std::string& name, flo
     SpriteInfo info = picture ? SpriteInfo{true, SpriteFit::Square, false} : DescribeSprite(name);
     // The scale only changes when the window does; a hundredth of a pixel step is plenty.
     int unitKey = static_cast<int>(std::lround(unit * 100));
-    auto make = [&](int tw, int th, const std::string& key, const SDL_Color* bake) {
+    uint64_t source = sprites_.SourceId(name, frame_);
+    auto make = [&](int tw, int th, const TextureKey& key, const SDL_Color* bake) {
         Pixmap pixels = picture ? pictures_->Render(*picture, tw)
                                 : PaintSprite(name, tw, th, static_cast<float>(unitKey) / 100.0f);
         if (bake) Tint(pixels, *bake);
         return sprites_.Add(key, pixels, frame_);
     };
-    auto keyOf = [&](int tw, int th, char kind) {
-        return name + '@' + std::to_string(tw) + 'x' + std::to_string(th) + kind +
-               std::to_string(unitKey);
+    auto keyOf = [&](int tw, int th, bool exact) {
+        return TextureKey{source, static_cast<uint32_t>(tw) << 16 | static_cast<uint32_t>(th),
+                          static_cast<uint32_t>(unitKey) << 1 | (exact ? 1u : 0u)};
     };
 
     int ew = std::max(1, static_cast<int>(std::lround(w)));
     int eh = std::max(1, static_cast<int>(std::lround(h)));
     bool square = info.fit == SpriteFit::Square;
     if ((!square || ew == eh) && std::max(ew, eh) <= kMaxTextureSide) {
-        std::string key = keyOf(ew, eh, '=');
+        TextureKey key = keyOf(ew, eh, true);
         if (bakeTints_ && !IsWhite(tint)) {
-            std::string tinted = key + TintKey(tint);
+            TextureKey tinted = Tinted(key, tint);
             if (const auto* e = sprites_.Find(tinted, frame_)) return {e, true, true};
-            if (AtRest(tinted)) return {make(ew, eh, tinted, &tint), true, true};
+            if (AtRest(spriteSizesSeen_, tinted)) return {make(ew, eh, tinted, &tint), true, true};
         }
         if (const auto* e = sprites_.Find(key, frame_)) return {e, true, false};
-        if (AtRest(key)) return {make(ew, eh, key, nullptr), true, false};
+        if (AtRest(spriteSizesSeen_, key)) return {make(ew, eh, key, nullptr), true, false};
     }
 
     int tw, th;
@@ -244,7 +267,7 @@ FrameRenderer::Texture FrameRenderer::SpriteTexture(const std::string& name, flo
             th = std::max(4, static_cast<int>(std::lround(th * k)));
         }
     }
-    std::string key = keyOf(tw, th, '~');
+    TextureKey key = keyOf(tw, th, false);
     if (const auto* e = sprites_.Find(key, frame_)) return {e, false, false};
     return {make(tw, th, key, nullptr), false, false};
 }
@@ -327,8 +350,7 @@ void FrameRenderer::DrawImage(const DrawItem& d, const Letterbox& box) {
 }
 
 const TextureCache::Entry* FrameRenderer::RenderText(const DrawItem& d, int pixelSize, int wrap,
-                                                     const std::string& key,
-                                                     const SDL_Color* bake) {
+                                                     const TextureKey& key, const SDL_Color* bake) {
     TTF_SetFontSize(font_, pixelSize);
     TTF_SetFontStyle(font_, d.bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
     int tw = 0, th = 0;
@@ -355,30 +377,34 @@ const TextureCache::Entry* FrameRenderer::RenderText(const DrawItem& d, int pixe
 
 FrameRenderer::Texture FrameRenderer::TextTexture(const DrawItem& d, float px, float boxW,
                                                   SDL_Color tint, float* scale) {
-    auto keyOf = [&](int size, int wrap, char kind) {
-        return d.text + '\x1f' + std::to_string(size) + (d.bold ? "b" : "r") +
-               std::to_string(static_cast<int>(d.align)) + '/' + std::to_string(wrap) + kind;
+    uint64_t source = texts_.SourceId(d.text, frame_);
+    auto keyOf = [&](int size, int wrap, bool exact) {
+        return TextureKey{source, static_cast<uint32_t>(size),
+                          static_cast<uint32_t>(wrap) << 4 | static_cast<uint32_t>(d.align) << 2 |
+                              (d.bold ? 2u : 0u) | (exact ? 1u : 0u)};
     };
     // At rest: the exact size (and, in software, the tint) painted in, copied as it is.
     int exactSize = static_cast<int>(std::lround(px));
     if (std::abs(px - static_cast<float>(exactSize)) < 0.05f) {
         int wrap = boxW > 1 ? std::max(8, static_cast<int>(boxW)) : 0;
-        std::string key = keyOf(exactSize, wrap, '=');
+        TextureKey key = keyOf(exactSize, wrap, true);
         *scale = 1;
         if (bakeTints_ && !IsWhite(tint)) {
-            std::string tinted = key + TintKey(tint);
+            TextureKey tinted = Tinted(key, tint);
             if (const auto* e = texts_.Find(tinted, frame_)) return {e, true, true};
-            if (AtRest(tinted)) return {RenderText(d, exactSize, wrap, tinted, &tint), true, true};
+            if (AtRest(textSizesSeen_, tinted))
+                return {RenderText(d, exactSize, wrap, tinted, &tint), true, true};
         }
         if (const auto* e = texts_.Find(key, frame_)) return {e, true, false};
-        if (AtRest(key)) return {RenderText(d, exactSize, wrap, key, nullptr), true, false};
+        if (AtRest(textSizesSeen_, key))
+            return {RenderText(d, exactSize, wrap, key, nullptr), true, false};
     }
     // Moving sizes share size steps, scaled when drawn.
     int step = SizeStep(px);
     float k = px / static_cast<float>(step);
     // The wrap width in the texture's own pixels, rounded so that small changes share a texture.
     int wrap = boxW > 1 ? std::max(8, static_cast<int>(boxW / k) / 8 * 8) : 0;
-    std::string key = keyOf(step, wrap, '~');
+    TextureKey key = keyOf(step, wrap, false);
     *scale = k;
     if (const auto* e = texts_.Find(key, frame_)) return {e, false, false};
     return {RenderText(d, step, wrap, key, nullptr), false, false};

@@ -27,6 +27,9 @@ class FrameRenderer {
 public:
     // Frames an unused texture is kept for.
     static constexpr uint64_t kEvictAfterFrames = 600;
+    // Bytes of pixels each cache may hold (64 MiB together).
+    static constexpr size_t kSpriteBudget = size_t{48} << 20;
+    static constexpr size_t kTextBudget = size_t{16} << 20;
 
     FrameRenderer(SDL_Renderer* renderer, const std::optional<FontFile>& uiFont,
                   std::unique_ptr<TilePictures> pictures);
@@ -36,7 +39,11 @@ public:
 
     // Clears the output and draws the items in order. Call SDL_RenderPresent afterwards.
     void Draw(const std::vector<engine::DrawItem>& items, const Letterbox& box);
+    // A new scene has been loaded: the next Draw keeps only the textures it draws, and hands
+    // the freed memory back to the system.
+    void SceneChanged() { sceneChanged_ = true; }
 
+    SDL_Renderer* output() const { return renderer_; }
     const TextureCache& sprites() const { return sprites_; }
     const TextureCache& texts() const { return texts_; }
     uint64_t frame() const { return frame_; }
@@ -57,14 +64,22 @@ private:
     };
     // The texture for a sprite drawn at w x h pixels in `tint`.
     Texture SpriteTexture(const std::string& name, float w, float h, float unit, SDL_Color tint);
+    // Exact sizes (and tints) asked for: one asked for on kRestFrames frames in a row is at rest
+    // and gets a texture of its own, copied without scaling; moving ones share size steps.
+    static constexpr int kRestFrames = 3;
+    struct Seen {
+        uint64_t frame = 0;
+        int frames = 0;  // consecutive frames up to `frame`
+    };
+    using SeenSizes = std::unordered_map<TextureKey, Seen, TextureKeyHash>;
     // True when `key` has been asked for on the last kRestFrames frames; marks it as asked for.
-    bool AtRest(const std::string& key);
+    bool AtRest(SeenSizes& seen, const TextureKey& key);
     // The texture for a text drawn at `px` pixels in a box `boxW` wide; `scale` is what it is to
     // be scaled by.
     Texture TextTexture(const engine::DrawItem& d, float px, float boxW, SDL_Color tint,
                         float* scale);
     const TextureCache::Entry* RenderText(const engine::DrawItem& d, int pixelSize, int wrap,
-                                          const std::string& key, const SDL_Color* bake);
+                                          const TextureKey& key, const SDL_Color* bake);
 
     SDL_Renderer* renderer_;
     TTF_Font* font_ = nullptr;
@@ -74,14 +89,8 @@ private:
     uint64_t frame_ = 0;
     // The software renderer tints by a slow path: what rests in one tint has it painted in.
     bool bakeTints_ = false;
-    // Exact sizes (and tints) asked for: one asked for on kRestFrames frames in a row is at rest
-    // and gets a texture of its own, copied without scaling; moving ones share size steps.
-    static constexpr int kRestFrames = 3;
-    struct Seen {
-        uint64_t frame = 0;
-        int frames = 0;  // consecutive frames up to `frame`
-    };
-    std::unordered_map<std::string, Seen> sizesSeen_;
+    SeenSizes spriteSizesSeen_, textSizesSeen_;
+    bool sceneChanged_ = false;
 };
 
 // The renderer's output as pixels (screenshots and tests).

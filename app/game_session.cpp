@@ -296,6 +296,13 @@ bool GameSession::Frame(const FrameProbe& probe) {
         return false;
     }
     const bool last = run_->Step(dt, probe);
+    if (!sceneMark_.Get()) {
+        // A scene has been loaded: the renderer lets go of what the old one alone drew.
+        if (std::vector<engine::GameObject*> roots = run_->engine().Roots(); !roots.empty()) {
+            sceneMark_ = roots.front();
+            renderer_->SceneChanged();
+        }
+    }
 
     // Headless runs draw only what they are asked for.
     bool everyNth =

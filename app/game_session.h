@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/game_run.h"
+#include "engine/core/game_object.h"
 #include "engine/render/draw_list.h"
 
 namespace frontend {
@@ -60,6 +61,8 @@ private:
     std::unique_ptr<MixerAudioBackend> audio_;
     std::unique_ptr<Gamepads> gamepads_;
     bool frameTime_ = false;
+    // An object of the scene last seen: gone once another scene (or the same one again) loads.
+    engine::Ref<engine::GameObject> sceneMark_;
 };
 
 }  // namespace frontend

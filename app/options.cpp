@@ -81,6 +81,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     auto* framesOpt = app.add_option("--frames", frames, "Stop after this many frames")
                           ->check(CLI::PositiveNumber);
     app.add_option("--screenshot", o.screenshot, "Save the last frame as a PNG file");
+    app.add_option("--draw-every", o.headlessDrawEvery,
+                   "Headless runs draw every N-th frame into the off-screen picture (to measure "
+                   "drawing; by default only the screenshot is drawn)")
+        ->check(CLI::PositiveNumber);
     app.add_flag("--autoplay", o.autoplay,
                  "A built-in player plays: presses play, links pairs, moves on after each level");
     int levels = 0;

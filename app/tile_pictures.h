@@ -27,6 +27,8 @@ public:
     bool colorEmoji() const { return font_ != nullptr; }
     // Picture n fitted into a size x size square, centred, aspect kept.
     Pixmap Render(int n, int size);
+    // Lets go of the glyphs decoded so far (the textures made from them are what is kept).
+    void ForgetGlyphs() { originals_.clear(); }
     // The emoji of picture n (UTF-8).
     static const char* Emoji(int n);
 

@@ -203,6 +203,57 @@ TEST_F(RendererTest, TexturesNoFrameUsesAreLetGo) {
     EXPECT_EQ(renderer_.sprites().bytes(), 0u);
 }
 
+TEST_F(RendererTest, ASceneChangeKeepsOnlyTheTexturesTheNewSceneDraws) {
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    ASSERT_GT(renderer_.sprites().size(), 1u);
+    ASSERT_GT(renderer_.texts().size(), 0u);
+    // The new scene shows the first tile's picture alone, where it was.
+    std::vector<DrawItem> next;
+    for (const DrawItem& d : engine::BuildDrawList(engine_))
+        if (d.kind == DrawItem::Kind::Image && d.sprite == sp::Picture(kPictures[0]).name) {
+            next.push_back(d);
+            break;
+        }
+    ASSERT_EQ(next.size(), 1u);
+    renderer_.SceneChanged();
+    renderer_.Draw(next, box_);
+    EXPECT_EQ(renderer_.sprites().size(), 1u);
+    EXPECT_EQ(renderer_.texts().size(), 0u);
+    EXPECT_EQ(renderer_.texts().sources(), 0u);
+}
+
+TEST_F(RendererTest, TexturesMadeAgainDrawTheSamePicture) {
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    Pixmap before = Frame();
+    renderer_.SceneChanged();
+    renderer_.Draw({}, box_);  // a scene that draws nothing: every texture goes
+    ASSERT_EQ(renderer_.sprites().size() + renderer_.texts().size(), 0u);
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    Pixmap after = Frame();
+    EXPECT_TRUE(before.pixels == after.pixels);
+}
+
+TEST(TextureCacheTest, StaysWithinItsBudgetLettingTheLeastRecentlyUsedGo) {
+    testing::SoftwareTarget target(64, 64);
+    Pixmap square(16, 16);  // 1 KiB each
+    const size_t kSquare = 16 * 16 * 4;
+    TextureCache cache(target.renderer(), 3 * kSquare);
+    auto key = [&](uint64_t n) { return TextureKey{cache.SourceId(std::to_string(n), n), 16}; };
+    for (uint64_t frame = 1; frame <= 20; ++frame) {
+        ASSERT_NE(cache.Add(key(frame), square, frame), nullptr);
+        EXPECT_LE(cache.bytes(), cache.budget()) << frame;
+        // The first stays in use all along: the oldest of the others goes instead.
+        EXPECT_NE(cache.Find(key(1), frame), nullptr) << frame;
+    }
+    EXPECT_EQ(cache.size(), 3u);
+    EXPECT_NE(cache.Find(key(20), 20), nullptr);
+    EXPECT_NE(cache.Find(key(19), 20), nullptr);
+    EXPECT_EQ(cache.Find(key(18), 20), nullptr);
+}
+
 TEST_F(RendererTest, BarsBesideTheCanvasStayBlack) {
     Letterbox wide(kW, kH / 2);  // canvas 480 wide, bars of 240 on each side
     auto items = engine::BuildDrawList(engine_);

@@ -27,11 +27,11 @@ TEST(Options, DefaultsOpenAWindowAndTheStartUpScene) {
 
 TEST(Options, EveryOptionIsTakenIn) {
     ParsedOptions p = ParseOptions(std::vector<std::string>{
-        "--seed",     "42",       "--data-dir", "/tmp/x",       "--channel",
-        "appstore",   "--ads",    "instant",    "--mode",       "TimeChallenge",
-        "--headless", "--frames", "90",         "--screenshot", "s.png",
-        "--autoplay", "--levels", "3",          "--report",     "r.json",
-        "--size",     "1600x900", "--verbose",  "--level-data", "l.json"});
+        "--seed",   "42",           "--data-dir", "/tmp/x",        "--channel",  "appstore",
+        "--ads",    "instant",      "--mode",     "TimeChallenge", "--headless", "--frames",
+        "90",       "--screenshot", "s.png",      "--autoplay",    "--levels",   "3",
+        "--report", "r.json",       "--size",     "1600x900",      "--verbose",  "--level-data",
+        "l.json",   "--draw-every", "10"});
     ASSERT_FALSE(p.exitCode) << p.message;
     const Options& o = p.options;
     EXPECT_EQ(o.seed, 42u);
@@ -49,6 +49,7 @@ TEST(Options, EveryOptionIsTakenIn) {
     EXPECT_EQ(o.width, 1600);
     EXPECT_EQ(o.height, 900);
     EXPECT_TRUE(o.verbose);
+    EXPECT_EQ(o.headlessDrawEvery, 10);
 }
 
 TEST(Options, EveryModeNameAndAdTiming) {
@@ -77,7 +78,7 @@ TEST(Options, BadValuesEndTheProgramWithAMessage) {
         {"--mode", "Gravity"},  // no mode of its own
         {"--mode", "classiceasy"}, {"--ads", "sometimes"}, {"--seed", "-3"},
         {"--frames", "0"},         {"--levels", "many"},   {"--size", "1280"},
-        {"--size", "10x10"},       {"--no-such-option"},
+        {"--size", "10x10"},       {"--no-such-option"},   {"--draw-every", "0"},
     };
     for (const auto& args : bad) {
         ParsedOptions p = ParseOptions(args);

@@ -234,6 +234,7 @@ std::shared_ptr<const AnimatorController> TileAnimatorController() {
 
 std::vector<Sprite> DefaultTilePictures() {
     std::vector<Sprite> pictures;
+    pictures.reserve(sprites::kPictureCount);
     for (int n = 0; n < sprites::kPictureCount; ++n)
         pictures.push_back(sprites::Picture(n));
     return pictures;

@@ -145,18 +145,19 @@ void BuildHomeScene(Engine& e) {
     MakeButton(
         e, names::kResetButton, mt, {400, y}, {180, 130}, palette::kRed, "Reset",
         [ref = Ref<Reset>(&reset), progress, at = Ref<GameObject>(&canvas)] {
-            Dialog::Show("Reset all progress?\nLevels, scores and coins of every mode are lost.",
-                         {{"Reset",
-                           [ref, progress, at] {
-                               Reset* r = ref.Get();
-                               GameObject* canvas = at.Get();
-                               if (!r || !canvas) return;
-                               r->ResetAll();
-                               progress->Refresh();
-                               ShowResetNotice(canvas->transform());
-                           }},
-                          {"Cancel", {}}},
-                         true);
+            engine::Dialog::Show(
+                "Reset all progress?\nLevels, scores and coins of every mode are lost.",
+                {{"Reset",
+                  [ref, progress, at] {
+                      Reset* r = ref.Get();
+                      GameObject* canvas = at.Get();
+                      if (!r || !canvas) return;
+                      r->ResetAll();
+                      progress->Refresh();
+                      ShowResetNotice(canvas->transform());
+                  }},
+                 {"Cancel", {}}},
+                true);
         },
         36);
 

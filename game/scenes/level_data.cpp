@@ -268,7 +268,7 @@ Current& CurrentState() {
 // an absolute path fixed at build time, so a moved or copied installation reads its own copy.
 std::vector<std::filesystem::path> SearchPaths() {
     std::vector<std::filesystem::path> out;
-    std::filesystem::path exe = ExecutablePath();
+    std::filesystem::path exe = engine::ExecutablePath();
     if (!exe.empty())
         out.push_back(
             (exe.parent_path() / PAIRLANE_DATA_FROM_BIN / "levels.json").lexically_normal());
@@ -323,7 +323,7 @@ LevelData LoadLevelData(const std::filesystem::path& file) {
         std::error_code ec;
         if (file.empty() && !std::filesystem::exists(path, ec)) continue;
         std::string readError;
-        auto bytes = ReadFileBytes(path, BoardLimits::kMaxFileBytes + 1, &readError);
+        auto bytes = engine::ReadFileBytes(path, BoardLimits::kMaxFileBytes + 1, &readError);
         if (!bytes) {
             Log::Error("level data: cannot read " + path.string() + " (" + readError +
                        "); using the built-in levels");

@@ -122,12 +122,12 @@ void RewardAds::bugItem() {
 void RewardAds::ShowNormalAd() {}
 
 void RewardAds::OpenCoinOffer(int coins) {
-    Dialog::Show(kCoinOfferMessage,
-                 {{kCoinOfferButton,
-                   [self = Ref<RewardAds>(this), coins] {
-                       if (RewardAds* offer = self.Get()) offer->WatchCoinVideo(coins);
-                   }}},
-                 true);
+    engine::Dialog::Show(kCoinOfferMessage,
+                         {{kCoinOfferButton,
+                           [self = Ref<RewardAds>(this), coins] {
+                               if (RewardAds* offer = self.Get()) offer->WatchCoinVideo(coins);
+                           }}},
+                         true);
 }
 
 void RewardAds::WatchCoinVideo(int coins) {

@@ -1,6 +1,8 @@
 #include "game/board/board_templates.h"
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "game/board/draw_line_effect.h"
 #include "game/board/effect_lighning.h"

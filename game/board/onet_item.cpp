@@ -2,9 +2,10 @@
 
 #include <array>
 #include <cassert>
-#include <cmath>
-#include <cstdint>
+#include <cstddef>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "game/board/handle_gameplay.h"
 #include "game/rules/game_manager.h"

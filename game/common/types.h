@@ -1,14 +1,14 @@
 #pragma once
 
-#include "engine/anim/animator.h"
-#include "engine/audio/audio.h"
-#include "engine/core/engine.h"
-#include "engine/core/log.h"
-#include "engine/core/random.h"
-#include "engine/physics/physics2d.h"
-#include "engine/prefs/player_prefs.h"
-#include "engine/render/line_renderer.h"
-#include "engine/ui/ui.h"
+#include "engine/anim/animator.h"         // IWYU pragma: export
+#include "engine/audio/audio.h"           // IWYU pragma: export
+#include "engine/core/engine.h"           // IWYU pragma: export
+#include "engine/core/log.h"              // IWYU pragma: export
+#include "engine/core/random.h"           // IWYU pragma: export
+#include "engine/physics/physics2d.h"     // IWYU pragma: export
+#include "engine/prefs/player_prefs.h"    // IWYU pragma: export
+#include "engine/render/line_renderer.h"  // IWYU pragma: export
+#include "engine/ui/ui.h"                 // IWYU pragma: export
 
 namespace game {
 

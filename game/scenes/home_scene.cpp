@@ -1,24 +1,22 @@
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/platform/dialog.h"
+#include "game/common/sprites.h"
 #include "game/rules/global_value.h"
 #include "game/scenes/level_data.h"
 #include "game/scenes/scene_names.h"
 #include "game/scenes/scenes.h"
 #include "game/scenes/ui_kit.h"
 #include "game/screens/home_menu.h"
-#include "game/screens/loading.h"
 #include "game/screens/reset.h"
 #include "game/services/audio_synth.h"
 #include "game/services/sound_manager.h"
-#include "game/visuals/audo_rotate.h"
 #include "game/visuals/auto_destroy.h"
-#include "game/visuals/auto_ui_size.h"
-#include "game/visuals/bg.h"
 
 namespace game {
 namespace {

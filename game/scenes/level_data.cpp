@@ -1,11 +1,17 @@
 #include "game/scenes/level_data.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <exception>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
+#include <system_error>
+#include <utility>
 
 #include "engine/platform/files.h"
 

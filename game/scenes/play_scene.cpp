@@ -1,10 +1,14 @@
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/board/board_templates.h"
 #include "game/board/handle_gameplay.h"
+#include "game/common/sprites.h"
 #include "game/rules/combo.h"
 #include "game/rules/game_manager.h"
 #include "game/rules/game_mode_classic.h"
@@ -20,14 +24,11 @@
 #include "game/screens/gui_startgame.h"
 #include "game/screens/gui_success.h"
 #include "game/screens/gui_ui.h"
-#include "game/screens/loading.h"
 #include "game/screens/menu_manager.h"
 #include "game/services/audio_synth.h"
 #include "game/services/reward_ads.h"
 #include "game/services/sound_manager.h"
 #include "game/visuals/audo_rotate.h"
-#include "game/visuals/auto_ui_size.h"
-#include "game/visuals/bg.h"
 #include "game/visuals/fps_display.h"
 #include "game/visuals/sprite_scale_animation.h"
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
+#include "game/common/sprites.h"
 #include "game/screens/loading.h"
 #include "game/visuals/audo_rotate.h"
 #include "game/visuals/auto_ui_size.h"

@@ -3,7 +3,6 @@
 #include <functional>
 #include <string>
 
-#include "game/common/sprites.h"
 #include "game/common/types.h"
 
 // Small builders for the flat look of the scenes. Positions and sizes are canvas units of the

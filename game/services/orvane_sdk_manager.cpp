@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdint>
 #include <memory>
+#include <system_error>
 
 #include "engine/platform/http.h"
 

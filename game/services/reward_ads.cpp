@@ -1,6 +1,7 @@
 #include "game/services/reward_ads.h"
 
 #include <climits>
+#include <string>
 
 #include "engine/platform/dialog.h"
 #include "game/rules/game_manager.h"

@@ -120,7 +120,7 @@ void BuildTitleAndModes(Engine& e, Transform& mt, GameObject& classic, GameObjec
 
 // The row along the foot of the screen: the two switches, the store links and the reset.
 void BuildFootRow(Engine& e, Transform& mt, HomeMenu& menu, Reset& reset,
-                  std::shared_ptr<ProgressLabels> progress, GameObject& canvas) {
+                  const std::shared_ptr<ProgressLabels>& progress, GameObject& canvas) {
     const float y = -290;
     Button& music = MakeButton(e, names::kMusicButton, mt, {-425, y}, {130, 130}, palette::kTeal,
                                "", Call(&menu, &HomeMenu::TurnMusic));

@@ -41,20 +41,20 @@ struct ModeButton {
 };
 
 // A panel of three mode buttons over a shaded backdrop, closed by its own button.
-struct ModePanelSpec {
+struct ModePanelContent {
     const char* name;
     const char* title;
     const char* closeName;
     std::array<ModeButton, 3> buttons;
 };
 
-GameObject& BuildModePanel(Engine& e, Transform& parent, const ModePanelSpec& spec, HomeMenu& menu,
-                           ProgressLabels& progress) {
-    Modal m = MakeModal(e, spec.name, parent, {1100, 620}, spec.title);
+GameObject& BuildModePanel(Engine& e, Transform& parent, const ModePanelContent& content,
+                           HomeMenu& menu, ProgressLabels& progress) {
+    Modal m = MakeModal(e, content.name, parent, {1100, 620}, content.title);
     const std::array<Color, 3> colors = {palette::kTeal, palette::kBlue, palette::kPurple};
     const LevelData& data = CurrentLevelData();
-    for (size_t k = 0; k < spec.buttons.size(); ++k) {
-        const ModeButton& mb = spec.buttons[k];
+    for (size_t k = 0; k < content.buttons.size(); ++k) {
+        const ModeButton& mb = content.buttons[k];
         float x = -340.0f + 340.0f * static_cast<float>(k);
         Button& b = MakeButton(e, mb.name, *m.card, {x, 20}, {300, 260}, colors[k], mb.caption,
                                Call(&menu, mb.open), 44);
@@ -65,14 +65,14 @@ GameObject& BuildModePanel(Engine& e, Transform& parent, const ModePanelSpec& sp
         }
     }
     GameObject* panel = m.root;
-    MakeButton(e, spec.closeName, *m.card, {0, -240}, {260, 90}, palette::kGrey, "Back",
+    MakeButton(e, content.closeName, *m.card, {0, -240}, {260, 90}, palette::kGrey, "Back",
                [ref = Ref<GameObject>(panel)] {
                    if (GameObject* p = ref.Get()) p->SetActive(false);
                });
     return *panel;
 }
 
-const ModePanelSpec kClassicPanel{
+const ModePanelContent kClassicPanel{
     names::kClassicPanel,
     "Classic",
     names::kClassicCloseButton,
@@ -81,7 +81,7 @@ const ModePanelSpec kClassicPanel{
       {names::kModeClassicHard, "Hard", "_ClassicHard", &HomeMenu::OpenClassicHard}}},
 };
 
-const ModePanelSpec kArcadePanel{
+const ModePanelContent kArcadePanel{
     names::kArcadePanel,
     "Arcade",
     names::kArcadeCloseButton,

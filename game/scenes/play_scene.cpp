@@ -56,6 +56,24 @@ std::shared_ptr<const AnimatorController> ComboPop() {
     return controller;
 }
 
+// One level's board, as the level data gives it.
+HandleGameplay& BuildBoard(Engine& e, Transform& modeObject, const std::string& name,
+                           const BoardData& b) {
+    HandleGameplay& board = CreateBoardObject(e, modeObject, name);
+    board.Mode = b.Mode;
+    board.matrixSize = b.matrixSize;
+    board.rowItems = b.rowItems;
+    board.columnItem = b.columnItem;
+    board.sizeOfItem = b.sizeOfItem;
+    board.maxTypeOfItems = b.maxTypeOfItems;
+    board.timer = b.timer;
+    board.timeb4Search = b.timeb4Search;
+    board.isAutoSearch = b.isAutoSearch;
+    board.ArcadeExplosionItems = b.ArcadeExplosionItems;
+    board.ArcadeExplosionItemsLockedCouple = b.ArcadeExplosionItemsLockedCouple;
+    return board;
+}
+
 // The six mode objects with their boards, all switched off; the mode manager picks one.
 GameModeManager& BuildBoards(Engine& e) {
     GameObject& canvas = CreateCanvas(e, names::kBoardCanvas, 0);
@@ -75,23 +93,9 @@ GameModeManager& BuildBoards(Engine& e) {
         mode.isTimeChallenge = md->isTimeChallenge;
         mode.Hint = md->Hint;
         mode.Swap = md->Swap;
-        for (size_t n = 0; n < md->Levels.size(); ++n) {
-            const BoardData& b = md->Levels[n];
-            HandleGameplay& board =
-                CreateBoardObject(e, obj.transform(), names::kBoardPrefix + std::to_string(n + 1));
-            board.Mode = b.Mode;
-            board.matrixSize = b.matrixSize;
-            board.rowItems = b.rowItems;
-            board.columnItem = b.columnItem;
-            board.sizeOfItem = b.sizeOfItem;
-            board.maxTypeOfItems = b.maxTypeOfItems;
-            board.timer = b.timer;
-            board.timeb4Search = b.timeb4Search;
-            board.isAutoSearch = b.isAutoSearch;
-            board.ArcadeExplosionItems = b.ArcadeExplosionItems;
-            board.ArcadeExplosionItemsLockedCouple = b.ArcadeExplosionItemsLockedCouple;
-            mode.Levels.push_back(&board);
-        }
+        for (size_t n = 0; n < md->Levels.size(); ++n)
+            mode.Levels.push_back(&BuildBoard(
+                e, obj.transform(), names::kBoardPrefix + std::to_string(n + 1), md->Levels[n]));
     }
     GameModeManager& manager =
         e.CreateObject(names::kGameModeManager).AddComponent<GameModeManager>();

@@ -73,7 +73,7 @@ private:
     };
     using SeenSizes = std::unordered_map<TextureKey, Seen, TextureKeyHash>;
     // True when `key` has been asked for on the last kRestFrames frames; marks it as asked for.
-    bool AtRest(SeenSizes& seen, const TextureKey& key);
+    bool AtRest(SeenSizes& sizes, const TextureKey& key);
     // The texture for a text drawn at `px` pixels in a box `boxW` wide; `scale` is what it is to
     // be scaled by.
     Texture TextTexture(const engine::DrawItem& d, float px, float boxW, SDL_Color tint,

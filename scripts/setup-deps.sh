@@ -16,7 +16,7 @@ PACKAGES=(
     python3 help2man dpkg-dev
 )
 if [ "${1:-}" = "--ci" ]; then
-    PACKAGES+=(desktop-file-utils appstream lintian)
+    PACKAGES+=(desktop-file-utils appstream lintian clang-tidy)
 fi
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <unordered_set>
 
 #include "engine/core/log.h"
@@ -287,7 +288,7 @@ RoutineId Engine::AddRoutine(Component& owner, Routine r) {
         e.handle.destroy();
         return 0;
     }
-    routines_.push_back(std::move(e));
+    routines_.push_back(e);
     return routines_.back().id;
 }
 
@@ -571,7 +572,7 @@ void Engine::Step(double dt) {
 }
 
 void Engine::Run(double seconds, double dt) {
-    int frames = static_cast<int>(seconds / dt + 0.5);
+    int frames = static_cast<int>(std::lround(seconds / dt));
     for (int i = 0; i < frames; ++i)
         Step(dt);
 }

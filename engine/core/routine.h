@@ -90,7 +90,9 @@ struct WaitForSeconds {
 // reason, do not write a lambda that captures owning values (shared_ptr, strings) inside the
 // co_await expression: name it first (`auto done = [...]{...}; co_await WaitUntil{done};`).
 struct WaitUntil {
+    // The requires clause keeps copies and moves away from it (clang-tidy 14 does not see that).
     template <class F>
+    // NOLINTNEXTLINE(bugprone-forwarding-reference-overload)
     requires(!std::is_same_v<std::remove_cvref_t<F>, WaitUntil>) explicit WaitUntil(F&& f)
         : condition(new std::function<bool()>(std::forward<F>(f))) {}
     std::function<bool()>* condition;

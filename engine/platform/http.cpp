@@ -127,7 +127,9 @@ void HttpClient::Post(const std::string& url, const std::map<std::string, std::s
             return FailLater(std::move(req->done), "invalid request header '" + name + "'");
         }
         // "Name;" is how an empty header value is sent; "Name:" would remove the header.
-        std::string line = value.empty() ? name + ";" : name + ": " + value;
+        std::string line = name;
+        line += value.empty() ? ";" : ": ";
+        line += value;
         req->headers = curl_slist_append(req->headers, line.c_str());
         if (curl_strequal(name.c_str(), "Expect")) hasExpect = true;
     }

@@ -1,6 +1,8 @@
 #include "game/board/board_templates.h"
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "game/board/draw_line_effect.h"
 #include "game/board/effect_lighning.h"
@@ -234,6 +236,7 @@ std::shared_ptr<const AnimatorController> TileAnimatorController() {
 
 std::vector<Sprite> DefaultTilePictures() {
     std::vector<Sprite> pictures;
+    pictures.reserve(sprites::kPictureCount);
     for (int n = 0; n < sprites::kPictureCount; ++n)
         pictures.push_back(sprites::Picture(n));
     return pictures;

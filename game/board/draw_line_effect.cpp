@@ -1,5 +1,8 @@
 #include "game/board/draw_line_effect.h"
 
+#include <cstddef>
+#include <vector>
+
 #include "game/board/handle_gameplay.h"
 
 namespace game {

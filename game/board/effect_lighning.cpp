@@ -1,5 +1,8 @@
 #include "game/board/effect_lighning.h"
 
+#include <cstddef>
+#include <vector>
+
 #include "game/board/handle_gameplay.h"
 
 namespace game {

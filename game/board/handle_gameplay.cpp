@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "game/board/onet_item.h"
@@ -64,36 +66,12 @@ void HandleGameplay::Awake() {
     emptyHolder = &eng.CreateObject("emptyHolder", &transform());
     emptyHolder->transform().SetLocalScale(Vec3::One());
 
-    Vec2 cell;
-    int columns = 0, count = 0;
-    bool make = true;
-    switch (matrixSize) {
-        case MatrixSize::Custom:
-            cell = {sizeOfItem, sizeOfItem};
-            columns = columnItem;
-            count = rowItems * columnItem;
-            break;
-        case MatrixSize::Large:
-            cell = {MatrixDefault::LargeSize, MatrixDefault::LargeSize};
-            columns = MatrixDefault::LargeColumn;
-            count = MatrixDefault::LargeRow * MatrixDefault::LargeColumn;
-            break;
-        case MatrixSize::Medium:
-            cell = {MatrixDefault::MediumSize, MatrixDefault::MediumSize};
-            columns = MatrixDefault::MediumColumn;
-            count = MatrixDefault::MediumRow * MatrixDefault::MediumColumn;
-            break;
-        case MatrixSize::Small:
-            cell = {MatrixDefault::SmallSize, MatrixDefault::SmallSize};
-            columns = MatrixDefault::SmallColumn;
-            count = MatrixDefault::SmallRow * MatrixDefault::SmallColumn;
-            break;
-        default:
-            make = false;
-    }
-    if (make) {
+    if (std::optional<MatrixGeometry> grid =
+            GridOf(matrixSize, {columnItem, rowItems, sizeOfItem})) {
+        Vec2 cell{grid->cellSize, grid->cellSize};
+        int count = grid->TileCount();
         gridLayout->cellSize = cell;
-        gridLayout->constraintCount = columns;
+        gridLayout->constraintCount = grid->columns;
         if (!onetObj && count > 0) {
             Log::Error("board '" + gameObject().name + "' has no tile template; no tiles made");
             count = 0;

@@ -1,28 +1,19 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "game/board/matrix_size.h"
 #include "game/common/types.h"
 
 namespace game {
 
 class OnetItem;
 
-enum class MatrixSize { Custom = 0, Large = 1, Medium = 2, Small = 3 };
 enum class ArcadeGravityDirection { Up = 0, Down = 1, Right = 2, Left = 3, None = 4 };
-
-// Preset grid sizes; cell sizes in the grid layout's (canvas) units.
-struct MatrixDefault {
-    static constexpr int LargeColumn = 16, LargeRow = 9;
-    static constexpr float LargeSize = 79;
-    static constexpr int MediumColumn = 14, MediumRow = 8;
-    static constexpr float MediumSize = 89;
-    static constexpr int SmallColumn = 12, SmallRow = 7;
-    static constexpr float SmallSize = 101;
-};
 
 // The board controller of a level: grid, deck, deal, show-up, geometry, removal, hints,
 // reshuffle and the arcade sweep.

@@ -1,9 +1,11 @@
 #include "game/board/onet_item.h"
 
 #include <array>
-#include <cmath>
-#include <cstdint>
+#include <cassert>
+#include <cstddef>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "game/board/handle_gameplay.h"
 #include "game/rules/game_manager.h"
@@ -266,6 +268,7 @@ bool OnetItem::Found(OnetItem* other, bool isSearch) {
     if (isSearch) {
         SetHint();
         other->SetHint();
+        assert(HandleGameplay::Instance && "search from CheckHint(), which stops without a board");
         HandleGameplay::Instance->hint1 = this;
         HandleGameplay::Instance->hint2 = other;
     }
@@ -338,6 +341,8 @@ bool OnetItem::CheckHint(bool isSearch) {
 
 bool OnetItem::CheckLine1(Vec2 direction, bool checkHint, bool isSearch) {
     tries_.push_back(direction);
+    assert(HandleGameplay::Instance &&
+           "search from CheckCollide() or CheckHint(), which stop without a board");
     const float d = HandleGameplay::Instance->distance2items;
     const Vec2 t = centre_;
     Probe probe = CastAndCount(t, direction);
@@ -368,6 +373,8 @@ bool OnetItem::CheckLine1(Vec2 direction, bool checkHint, bool isSearch) {
 }
 
 bool OnetItem::CheckLine2(Vec2 direction, bool checkHint, bool isSearch) {
+    assert(HandleGameplay::Instance &&
+           "search from CheckCollide() or CheckHint(), which stop without a board");
     const float d = HandleGameplay::Instance->distance2items;
     for (const Vec2 p : Line1) {
         point1 = p;

@@ -21,7 +21,7 @@ constexpr const char* kCloseControls[] = {names::kCloseButton, names::kCantLinkC
 }  // namespace
 
 bool GameCommands::Back() {
-    if (Dialog::IsOpen()) return Dialog::Back();
+    if (engine::Dialog::IsOpen()) return engine::Dialog::Back();
     // A passing notice does not take the key.
     if (auto* platform = desktop::InstalledDesktopPlatform();
         platform &&

@@ -17,8 +17,8 @@ bool IsWithin(const GameObject* hit, const GameObject& root) {
 // The canvas spans the reference size around the origin, y up; its top and left edges belong
 // to it, as the top-left pixel of the picture does.
 bool OnCanvas(Vec2 world) {
-    const float halfW = kReferenceWidth / kCanvasUnitsPerWorldUnit / 2;
-    const float halfH = kReferenceHeight / kCanvasUnitsPerWorldUnit / 2;
+    const float halfW = kReferenceWidth / engine::kCanvasUnitsPerWorldUnit / 2;
+    const float halfH = kReferenceHeight / engine::kCanvasUnitsPerWorldUnit / 2;
     return world.x >= -halfW && world.x < halfW && world.y <= halfH && world.y > -halfH;
 }
 

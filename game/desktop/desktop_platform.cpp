@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/platform/dialog.h"
 #include "game/common/sprites.h"
@@ -90,7 +91,7 @@ Button& CloseControl(Engine& e, Transform* parent, Vec2 pos, std::function<void(
 
 // A document opens in the platform's message box, over the consent card, and closes back to it.
 void ShowDocument(const char* text) {
-    Dialog::Show(text, {{"Close", {}}}, true);
+    engine::Dialog::Show(text, {{"Close", {}}}, true);
 }
 
 bool Active(const Ref<GameObject>& r) {
@@ -136,8 +137,8 @@ void DesktopPlatform::SendAd(int type, int state) {
     Send("onAdCallBack", std::to_string(type) + "#" + std::to_string(state));
 }
 
-JavaValue DesktopPlatform::CallStatic(const std::string& method,
-                                      const std::vector<std::string>& args) {
+engine::JavaValue DesktopPlatform::CallStatic(const std::string& method,
+                                              const std::vector<std::string>& args) {
     calls_.push_back({method, args});
     if (method == "getChannel") {
         if (settings_.channel.empty()) return {};
@@ -307,13 +308,14 @@ void DesktopPlatform::HideNotice() {
 // The platform's own question before the game is left; leaving is the front end's business.
 void DesktopPlatform::ShowExitDialog() {
     auto self = weak_from_this();
-    Dialog::Show("Quit the game?\nThe levels you have reached are kept.",
-                 {{"Quit",
-                   [self] {
-                       if (auto p = self.lock(); p && p->settings_.onExit) p->settings_.onExit();
-                   }},
-                  {"Keep playing", {}}},
-                 true);
+    engine::Dialog::Show("Quit the game?\nThe levels you have reached are kept.",
+                         {{"Quit",
+                           [self] {
+                               if (auto p = self.lock(); p && p->settings_.onExit)
+                                   p->settings_.onExit();
+                           }},
+                          {"Keep playing", {}}},
+                         true);
 }
 
 std::optional<std::string> DesktopPlatform::notice() const {
@@ -506,7 +508,7 @@ DesktopPlatform& InstallDesktopPlatform(Engine& engine, const DesktopSettings& s
     UninstallDesktopPlatform();
     auto platform = std::make_shared<DesktopPlatform>(engine, settings);
     Installed() = platform;
-    AndroidJavaClass::RegisterHost(OrvaneSdkManager::kJavaClass, platform);
+    engine::AndroidJavaClass::RegisterHost(OrvaneSdkManager::kJavaClass, platform);
     engine.AddFrameHook([weak = std::weak_ptr<DesktopPlatform>(platform)] {
         if (auto p = weak.lock()) p->Tick();
     });
@@ -517,8 +519,8 @@ void UninstallDesktopPlatform() {
     std::shared_ptr<DesktopPlatform> platform = std::move(Installed());
     Installed().reset();
     if (!platform) return;
-    if (AndroidJavaClass::Host(OrvaneSdkManager::kJavaClass) == platform)
-        AndroidJavaClass::UnregisterHost(OrvaneSdkManager::kJavaClass);
+    if (engine::AndroidJavaClass::Host(OrvaneSdkManager::kJavaClass) == platform)
+        engine::AndroidJavaClass::UnregisterHost(OrvaneSdkManager::kJavaClass);
     platform->RemoveOverlays();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,7 +43,8 @@ struct DesktopSettings {
     std::function<void()> onExit;    // the player chose to quit in the exit dialog
 };
 
-class DesktopPlatform : public JavaClassHost, public std::enable_shared_from_this<DesktopPlatform> {
+class DesktopPlatform : public engine::JavaClassHost,
+                        public std::enable_shared_from_this<DesktopPlatform> {
 public:
     struct Call {
         std::string method;
@@ -53,7 +55,8 @@ public:
     DesktopPlatform(Engine& engine, DesktopSettings settings);
     ~DesktopPlatform() override;
 
-    JavaValue CallStatic(const std::string& method, const std::vector<std::string>& args) override;
+    engine::JavaValue CallStatic(const std::string& method,
+                                 const std::vector<std::string>& args) override;
 
     DesktopSettings& settings() { return settings_; }
     // Every static call received, in order.

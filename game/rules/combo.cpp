@@ -1,6 +1,7 @@
 #include "game/rules/combo.h"
 
 #include <string>
+#include <vector>
 
 #include "game/rules/game_manager.h"
 

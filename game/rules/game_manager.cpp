@@ -1,5 +1,8 @@
 #include "game/rules/game_manager.h"
 
+#include <cstddef>
+#include <memory>
+
 #include "game/board/handle_gameplay.h"
 #include "game/rules/global_value.h"
 #include "game/screens/floating_text.h"

@@ -1,6 +1,7 @@
 #include "game/rules/game_mode_classic.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "game/board/handle_gameplay.h"
 #include "game/rules/game_manager.h"

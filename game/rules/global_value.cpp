@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "engine/core/log.h"
 #include "game/rules/game_manager.h"
 
 namespace game {

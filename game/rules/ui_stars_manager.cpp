@@ -1,6 +1,7 @@
 #include "game/rules/ui_stars_manager.h"
 
 #include <string>
+#include <vector>
 
 #include "game/board/handle_gameplay.h"
 #include "game/rules/game_manager.h"

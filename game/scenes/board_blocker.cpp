@@ -1,5 +1,7 @@
 #include "game/scenes/board_blocker.h"
 
+#include <vector>
+
 #include "game/rules/game_manager.h"
 
 namespace game {

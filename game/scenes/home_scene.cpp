@@ -1,24 +1,22 @@
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/platform/dialog.h"
+#include "game/common/sprites.h"
 #include "game/rules/global_value.h"
 #include "game/scenes/level_data.h"
 #include "game/scenes/scene_names.h"
 #include "game/scenes/scenes.h"
 #include "game/scenes/ui_kit.h"
 #include "game/screens/home_menu.h"
-#include "game/screens/loading.h"
 #include "game/screens/reset.h"
 #include "game/services/audio_synth.h"
 #include "game/services/sound_manager.h"
-#include "game/visuals/audo_rotate.h"
 #include "game/visuals/auto_destroy.h"
-#include "game/visuals/auto_ui_size.h"
-#include "game/visuals/bg.h"
 
 namespace game {
 namespace {
@@ -34,34 +32,64 @@ struct ProgressLabels {
     }
 };
 
+// One of a mode panel's three buttons: the mode object it opens, and how.
+struct ModeButton {
+    const char* name;
+    const char* caption;
+    const char* modeObject;  // whose reached level the button shows
+    void (HomeMenu::*open)();
+};
+
 // A panel of three mode buttons over a shaded backdrop, closed by its own button.
-GameObject& ModePanel(Engine& e, Transform& parent, const char* name, const char* title,
-                      const char* closeName, const std::array<const char*, 3>& buttons,
-                      const std::array<const char*, 3>& captions,
-                      const std::array<const char*, 3>& objects,
-                      const std::array<void (HomeMenu::*)(), 3>& opens, HomeMenu* menu,
-                      ProgressLabels& progress) {
-    Modal m = MakeModal(e, name, parent, {1100, 620}, title);
-    const Color colors[3] = {palette::kTeal, palette::kBlue, palette::kPurple};
+struct ModePanelContent {
+    const char* name;
+    const char* title;
+    const char* closeName;
+    std::array<ModeButton, 3> buttons;
+};
+
+GameObject& BuildModePanel(Engine& e, Transform& parent, const ModePanelContent& content,
+                           HomeMenu& menu, ProgressLabels& progress) {
+    Modal m = MakeModal(e, content.name, parent, {1100, 620}, content.title);
+    const std::array<Color, 3> colors = {palette::kTeal, palette::kBlue, palette::kPurple};
     const LevelData& data = CurrentLevelData();
-    for (int k = 0; k < 3; ++k) {
+    for (size_t k = 0; k < content.buttons.size(); ++k) {
+        const ModeButton& mb = content.buttons[k];
         float x = -340.0f + 340.0f * static_cast<float>(k);
-        Button& b = MakeButton(e, buttons[static_cast<size_t>(k)], *m.card, {x, 20}, {300, 260},
-                               colors[k], captions[static_cast<size_t>(k)],
-                               Call(menu, opens[static_cast<size_t>(k)]), 44);
-        if (const ModeData* mode = data.Find(objects[static_cast<size_t>(k)])) {
-            Text& t = Label(e, std::string(buttons[static_cast<size_t>(k)]) + "Progress",
-                            b.transform(), {0, -80}, {280, 50}, "", 30, OnColor(colors[k]));
+        Button& b = MakeButton(e, mb.name, *m.card, {x, 20}, {300, 260}, colors[k], mb.caption,
+                               Call(&menu, mb.open), 44);
+        if (const ModeData* mode = data.Find(mb.modeObject)) {
+            Text& t = Label(e, std::string(mb.name) + "Progress", b.transform(), {0, -80},
+                            {280, 50}, "", 30, OnColor(colors[k]));
             progress.labels.emplace_back(&t, mode->GameModeName);
         }
     }
     GameObject* panel = m.root;
-    MakeButton(e, closeName, *m.card, {0, -240}, {260, 90}, palette::kGrey, "Back",
+    MakeButton(e, content.closeName, *m.card, {0, -240}, {260, 90}, palette::kGrey, "Back",
                [ref = Ref<GameObject>(panel)] {
                    if (GameObject* p = ref.Get()) p->SetActive(false);
                });
     return *panel;
 }
+
+const ModePanelContent kClassicPanel{
+    names::kClassicPanel,
+    "Classic",
+    names::kClassicCloseButton,
+    {{{names::kModeClassicEasy, "Easy", "_ClassicEasy", &HomeMenu::OpenClassicEasy},
+      {names::kModeClassicMedium, "Medium", "_ClassicMedium", &HomeMenu::OpenClassicMedium},
+      {names::kModeClassicHard, "Hard", "_ClassicHard", &HomeMenu::OpenClassicHard}}},
+};
+
+const ModePanelContent kArcadePanel{
+    names::kArcadePanel,
+    "Arcade",
+    names::kArcadeCloseButton,
+    {{{names::kModeNoMistake, "No Mistake", "ArcadeNoMistake", &HomeMenu::OpenArcadeNoMistake},
+      {names::kModeExplosion, "Explosion", "ArcadeExplosion", &HomeMenu::OpenArcadeExplosion},
+      {names::kModeTimeChallenge, "Time Challenge", "ArcadeTimeChallenge",
+       &HomeMenu::OpenArcadeTimeChallenge}}},
+};
 
 // A short note at the top of the screen that goes by itself.
 void ShowResetNotice(Transform& parent) {
@@ -75,43 +103,10 @@ void ShowResetNotice(Transform& parent) {
     });
 }
 
-}  // namespace
-
-// The home screen: the six modes in two panels, the switches, the store links and the reset.
-void BuildHomeScene(Engine& e) {
-    GameObject& soundObj = e.CreateObject(names::kSoundManager);
-    ConfigureSoundManager(soundObj.AddComponent<SoundManager>());
-    ui::BuildBackground(e);
-
-    GameObject& canvas = CreateCanvas(e, "HomeCanvas", 10);
-    Transform& root = canvas.transform();
-    GameObject& menuObj = Node(e, names::kHomeMenu, root, {0, 0}, {0, 0});
-    HomeMenu& menu = menuObj.AddComponent<HomeMenu>();
-    Reset& reset = menuObj.AddComponent<Reset>();
-    auto progress = std::make_shared<ProgressLabels>();
-
-    GameObject& main = Node(e, names::kHomeUI, root, {0, 0}, {kReferenceWidth, kReferenceHeight});
-    Transform& mt = main.transform();
+// The title, and the two buttons that open the mode panels.
+void BuildTitleAndModes(Engine& e, Transform& mt, GameObject& classic, GameObject& arcade) {
     Label(e, "Title", mt, {0, 300}, {1400, 170}, "Pair Lane", 136, palette::kWhite, true);
     Label(e, "Subtitle", mt, {0, 190}, {1400, 60}, "Link the matching tiles", 40, palette::kWhite);
-
-    // Made after the main panel, so they lie over it.
-    GameObject& classic = ModePanel(
-        e, root, names::kClassicPanel, "Classic", names::kClassicCloseButton,
-        {names::kModeClassicEasy, names::kModeClassicMedium, names::kModeClassicHard},
-        {"Easy", "Medium", "Hard"}, {"_ClassicEasy", "_ClassicMedium", "_ClassicHard"},
-        {&HomeMenu::OpenClassicEasy, &HomeMenu::OpenClassicMedium, &HomeMenu::OpenClassicHard},
-        &menu, *progress);
-    GameObject& arcade =
-        ModePanel(e, root, names::kArcadePanel, "Arcade", names::kArcadeCloseButton,
-                  {names::kModeNoMistake, names::kModeExplosion, names::kModeTimeChallenge},
-                  {"No Mistake", "Explosion", "Time Challenge"},
-                  {"ArcadeNoMistake", "ArcadeExplosion", "ArcadeTimeChallenge"},
-                  {&HomeMenu::OpenArcadeNoMistake, &HomeMenu::OpenArcadeExplosion,
-                   &HomeMenu::OpenArcadeTimeChallenge},
-                  &menu, *progress);
-    progress->Refresh();
-
     auto showPanel = [](GameObject& panel) {
         return [ref = Ref<GameObject>(&panel)] {
             if (GameObject* p = ref.Get()) p->SetActive(true);
@@ -121,7 +116,11 @@ void BuildHomeScene(Engine& e) {
                showPanel(classic), 56);
     MakeButton(e, names::kArcadeButton, mt, {230, -10}, {400, 170}, palette::kOrange, "ARCADE",
                showPanel(arcade), 56);
+}
 
+// The row along the foot of the screen: the two switches, the store links and the reset.
+void BuildFootRow(Engine& e, Transform& mt, HomeMenu& menu, Reset& reset,
+                  const std::shared_ptr<ProgressLabels>& progress, GameObject& canvas) {
     const float y = -290;
     Button& music = MakeButton(e, names::kMusicButton, mt, {-425, y}, {130, 130}, palette::kTeal,
                                "", Call(&menu, &HomeMenu::TurnMusic));
@@ -145,32 +144,46 @@ void BuildHomeScene(Engine& e) {
     MakeButton(
         e, names::kResetButton, mt, {400, y}, {180, 130}, palette::kRed, "Reset",
         [ref = Ref<Reset>(&reset), progress, at = Ref<GameObject>(&canvas)] {
-            Dialog::Show("Reset all progress?\nLevels, scores and coins of every mode are lost.",
-                         {{"Reset",
-                           [ref, progress, at] {
-                               Reset* r = ref.Get();
-                               GameObject* canvas = at.Get();
-                               if (!r || !canvas) return;
-                               r->ResetAll();
-                               progress->Refresh();
-                               ShowResetNotice(canvas->transform());
-                           }},
-                          {"Cancel", {}}},
-                         true);
+            engine::Dialog::Show(
+                "Reset all progress?\nLevels, scores and coins of every mode are lost.",
+                {{"Reset",
+                  [ref, progress, at] {
+                      Reset* r = ref.Get();
+                      GameObject* canvas = at.Get();
+                      if (!r || !canvas) return;
+                      r->ResetAll();
+                      progress->Refresh();
+                      ShowResetNotice(canvas->transform());
+                  }},
+                 {"Cancel", {}}},
+                true);
         },
         36);
+}
 
-    GameObject& loading =
-        Box(e, names::kHomeLoading, root, {0, 0}, {kReferenceWidth, kReferenceHeight},
-            sprites::kWhite, palette::kNight, true)
-            .gameObject();
-    Image& spinner = Icon(e, "Spinner", loading.transform(), {0, 40}, 100, sprites::kRing);
-    spinner.gameObject().AddComponent<AudoRotate>().speed = -240;
-    Text& caption = Label(e, "LoadingCaption", loading.transform(), {0, -80}, {600, 70},
-                          kLoadingCaptions[0], 44);
-    Loading& anim = caption.gameObject().AddComponent<Loading>();
-    anim.text = &caption;
-    anim.time = 0.3f;
+}  // namespace
+
+// The home screen: the six modes in two panels, the switches, the store links and the reset.
+void BuildHomeScene(Engine& e) {
+    GameObject& soundObj = e.CreateObject(names::kSoundManager);
+    ConfigureSoundManager(soundObj.AddComponent<SoundManager>());
+    ui::BuildBackground(e);
+
+    GameObject& canvas = CreateCanvas(e, "HomeCanvas", 10);
+    Transform& root = canvas.transform();
+    GameObject& menuObj = Node(e, names::kHomeMenu, root, {0, 0}, {0, 0});
+    HomeMenu& menu = menuObj.AddComponent<HomeMenu>();
+    Reset& reset = menuObj.AddComponent<Reset>();
+    auto progress = std::make_shared<ProgressLabels>();
+
+    GameObject& main = Node(e, names::kHomeUI, root, {0, 0}, {kReferenceWidth, kReferenceHeight});
+    // Made after the main panel, so they lie over it.
+    GameObject& classic = BuildModePanel(e, root, kClassicPanel, menu, *progress);
+    GameObject& arcade = BuildModePanel(e, root, kArcadePanel, menu, *progress);
+    progress->Refresh();
+    BuildTitleAndModes(e, main.transform(), classic, arcade);
+    BuildFootRow(e, main.transform(), menu, reset, progress, canvas);
+    GameObject& loading = LoadingCover(e, names::kHomeLoading, root).gameObject();
 
     menu.UI = &main;
     menu.Classic = &classic;

@@ -1,12 +1,17 @@
 #include "game/scenes/level_data.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <exception>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
+#include <system_error>
+#include <utility>
 
 #include "engine/platform/files.h"
 
@@ -106,16 +111,6 @@ std::optional<GameMode> ModeByName(const std::string& name) {
     return std::nullopt;
 }
 
-std::optional<MatrixSize> SizeByName(const std::string& name) {
-    static const std::map<std::string, MatrixSize> sizes = {{"Custom", MatrixSize::Custom},
-                                                            {"Large", MatrixSize::Large},
-                                                            {"Medium", MatrixSize::Medium},
-                                                            {"Small", MatrixSize::Small}};
-    auto it = sizes.find(name);
-    if (it == sizes.end()) return std::nullopt;
-    return it->second;
-}
-
 BoardData ParseBoard(const json& v, GameMode expected, const Where& at) {
     if (!v.is_object()) at.Fail("", std::string("must be an object, not ") + TypeName(v));
     CheckKeys(v,
@@ -133,7 +128,7 @@ BoardData ParseBoard(const json& v, GameMode expected, const Where& at) {
     b.Mode = *mode;
 
     std::string sizeName = StringField(v, "matrixSize", true, at);
-    auto size = SizeByName(sizeName);
+    auto size = MatrixSizeByName(sizeName);
     if (!size)
         at.Fail("matrixSize", "\"" + sizeName + "\" is not one of Custom, Small, Medium, Large");
     b.matrixSize = *size;
@@ -279,7 +274,7 @@ Current& CurrentState() {
 // an absolute path fixed at build time, so a moved or copied installation reads its own copy.
 std::vector<std::filesystem::path> SearchPaths() {
     std::vector<std::filesystem::path> out;
-    std::filesystem::path exe = ExecutablePath();
+    std::filesystem::path exe = engine::ExecutablePath();
     if (!exe.empty())
         out.push_back(
             (exe.parent_path() / PAIRLANE_DATA_FROM_BIN / "levels.json").lexically_normal());
@@ -288,46 +283,9 @@ std::vector<std::filesystem::path> SearchPaths() {
 
 }  // namespace
 
-int BoardData::Columns() const {
-    switch (matrixSize) {
-        case MatrixSize::Large:
-            return MatrixDefault::LargeColumn;
-        case MatrixSize::Medium:
-            return MatrixDefault::MediumColumn;
-        case MatrixSize::Small:
-            return MatrixDefault::SmallColumn;
-        case MatrixSize::Custom:
-            break;
-    }
-    return columnItem;
-}
-
-int BoardData::Rows() const {
-    switch (matrixSize) {
-        case MatrixSize::Large:
-            return MatrixDefault::LargeRow;
-        case MatrixSize::Medium:
-            return MatrixDefault::MediumRow;
-        case MatrixSize::Small:
-            return MatrixDefault::SmallRow;
-        case MatrixSize::Custom:
-            break;
-    }
-    return rowItems;
-}
-
-float BoardData::CellSize() const {
-    switch (matrixSize) {
-        case MatrixSize::Large:
-            return MatrixDefault::LargeSize;
-        case MatrixSize::Medium:
-            return MatrixDefault::MediumSize;
-        case MatrixSize::Small:
-            return MatrixDefault::SmallSize;
-        case MatrixSize::Custom:
-            break;
-    }
-    return sizeOfItem;
+MatrixGeometry BoardData::Grid() const {
+    // The parser admits only the enumeration's values, so a grid is always there.
+    return GridOf(matrixSize, {columnItem, rowItems, sizeOfItem}).value_or(MatrixGeometry{});
 }
 
 const ModeData* LevelData::Find(std::string_view objectName) const {
@@ -371,7 +329,7 @@ LevelData LoadLevelData(const std::filesystem::path& file) {
         std::error_code ec;
         if (file.empty() && !std::filesystem::exists(path, ec)) continue;
         std::string readError;
-        auto bytes = ReadFileBytes(path, BoardLimits::kMaxFileBytes + 1, &readError);
+        auto bytes = engine::ReadFileBytes(path, BoardLimits::kMaxFileBytes + 1, &readError);
         if (!bytes) {
             Log::Error("level data: cannot read " + path.string() + " (" + readError +
                        "); using the built-in levels");

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "game/board/handle_gameplay.h"
+#include "game/board/matrix_size.h"
 #include "game/common/types.h"
 
 namespace game {
@@ -25,10 +26,11 @@ struct BoardData {
     int ArcadeExplosionItems = 2;
     int ArcadeExplosionItemsLockedCouple = 1;
 
-    int Columns() const;
-    int Rows() const;
-    float CellSize() const;
-    int TileCount() const { return Columns() * Rows(); }
+    MatrixGeometry Grid() const;  // the preset's, or the Custom fields
+    int Columns() const { return Grid().columns; }
+    int Rows() const { return Grid().rows; }
+    float CellSize() const { return Grid().cellSize; }
+    int TileCount() const { return Grid().TileCount(); }
     bool operator==(const BoardData&) const = default;
 };
 

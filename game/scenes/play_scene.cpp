@@ -1,10 +1,14 @@
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/board/board_templates.h"
 #include "game/board/handle_gameplay.h"
+#include "game/common/sprites.h"
 #include "game/rules/combo.h"
 #include "game/rules/game_manager.h"
 #include "game/rules/game_mode_classic.h"
@@ -20,14 +24,11 @@
 #include "game/screens/gui_startgame.h"
 #include "game/screens/gui_success.h"
 #include "game/screens/gui_ui.h"
-#include "game/screens/loading.h"
 #include "game/screens/menu_manager.h"
 #include "game/services/audio_synth.h"
 #include "game/services/reward_ads.h"
 #include "game/services/sound_manager.h"
 #include "game/visuals/audo_rotate.h"
-#include "game/visuals/auto_ui_size.h"
-#include "game/visuals/bg.h"
 #include "game/visuals/fps_display.h"
 #include "game/visuals/sprite_scale_animation.h"
 
@@ -55,6 +56,24 @@ std::shared_ptr<const AnimatorController> ComboPop() {
     return controller;
 }
 
+// One level's board, as the level data gives it.
+HandleGameplay& BuildBoard(Engine& e, Transform& modeObject, const std::string& name,
+                           const BoardData& b) {
+    HandleGameplay& board = CreateBoardObject(e, modeObject, name);
+    board.Mode = b.Mode;
+    board.matrixSize = b.matrixSize;
+    board.rowItems = b.rowItems;
+    board.columnItem = b.columnItem;
+    board.sizeOfItem = b.sizeOfItem;
+    board.maxTypeOfItems = b.maxTypeOfItems;
+    board.timer = b.timer;
+    board.timeb4Search = b.timeb4Search;
+    board.isAutoSearch = b.isAutoSearch;
+    board.ArcadeExplosionItems = b.ArcadeExplosionItems;
+    board.ArcadeExplosionItemsLockedCouple = b.ArcadeExplosionItemsLockedCouple;
+    return board;
+}
+
 // The six mode objects with their boards, all switched off; the mode manager picks one.
 GameModeManager& BuildBoards(Engine& e) {
     GameObject& canvas = CreateCanvas(e, names::kBoardCanvas, 0);
@@ -74,23 +93,9 @@ GameModeManager& BuildBoards(Engine& e) {
         mode.isTimeChallenge = md->isTimeChallenge;
         mode.Hint = md->Hint;
         mode.Swap = md->Swap;
-        for (size_t n = 0; n < md->Levels.size(); ++n) {
-            const BoardData& b = md->Levels[n];
-            HandleGameplay& board =
-                CreateBoardObject(e, obj.transform(), names::kBoardPrefix + std::to_string(n + 1));
-            board.Mode = b.Mode;
-            board.matrixSize = b.matrixSize;
-            board.rowItems = b.rowItems;
-            board.columnItem = b.columnItem;
-            board.sizeOfItem = b.sizeOfItem;
-            board.maxTypeOfItems = b.maxTypeOfItems;
-            board.timer = b.timer;
-            board.timeb4Search = b.timeb4Search;
-            board.isAutoSearch = b.isAutoSearch;
-            board.ArcadeExplosionItems = b.ArcadeExplosionItems;
-            board.ArcadeExplosionItemsLockedCouple = b.ArcadeExplosionItemsLockedCouple;
-            mode.Levels.push_back(&board);
-        }
+        for (size_t n = 0; n < md->Levels.size(); ++n)
+            mode.Levels.push_back(&BuildBoard(
+                e, obj.transform(), names::kBoardPrefix + std::to_string(n + 1), md->Levels[n]));
     }
     GameModeManager& manager =
         e.CreateObject(names::kGameModeManager).AddComponent<GameModeManager>();
@@ -114,23 +119,8 @@ Text& CountButton(Engine& e, const char* name, const char* countName, Transform&
                  true);
 }
 
-GUI_UI& BuildHud(Engine& e, MenuManager& menu) {
-    GameObject& canvas = CreateCanvas(e, "HudCanvas", 10);
-    Transform& root = canvas.transform();
-    // First child: under every HUD control, over the board.
-    Image& sheet = Box(e, names::kBoardBlocker, root, {0, 0}, {kReferenceWidth, kReferenceHeight},
-                       sprites::kWhite, Color::Clear(), true);
-    sheet.gameObject().AddComponent<BoardBlocker>();
-
-    GameObject& hudObj = Node(e, names::kHud, root, {0, 0}, {kReferenceWidth, kReferenceHeight});
-    GUI_UI& hud = hudObj.AddComponent<GUI_UI>();
-    Transform& h = hudObj.transform();
-
-    Box(e, "TopRow", h, {0, kTopRowY}, {kReferenceWidth, kRowHeight}, sprites::kWhite,
-        palette::kStrip);
-    Box(e, "BottomRow", h, {0, kBottomRowY}, {kReferenceWidth, kRowHeight}, sprites::kWhite,
-        palette::kStrip);
-
+// The top row: level, score, best score, the clock and the pause button.
+void BuildTopRow(Engine& e, Transform& h, GUI_UI& hud, MenuManager& menu) {
     hud.level = &Label(e, names::kLevelText, h, {-800, kTopRowY}, {280, 70}, "Level", 42,
                        palette::kWhite, true);
     Label(e, "ScoreCaption", h, {-500, kTopRowY + 22}, {220, 32}, "SCORE", 26, palette::kGold);
@@ -145,8 +135,10 @@ GUI_UI& BuildHud(Engine& e, MenuManager& menu) {
     Button& pause = MakeButton(e, names::kPauseButton, h, {870, kTopRowY}, {76, 76},
                                palette::kOrange, "", Call(&menu, &MenuManager::Pause));
     Icon(e, "PauseIcon", pause.transform(), {0, 0}, 48, sprites::kIconPause);
+}
 
-    // The star bar, its stars at the fills that light them.
+// The star bar at the left of the bottom row, its stars at the fills that light them.
+void BuildStarBar(Engine& e, Transform& h) {
     GameObject& starGroup = Node(e, names::kStarBarGroup, h, {0, 0}, {0, 0});
     UI_StarsManager& stars = starGroup.AddComponent<UI_StarsManager>();
     const float barLeft = -840, barWidth = 560;
@@ -164,7 +156,10 @@ GUI_UI& BuildHud(Engine& e, MenuManager& menu) {
     stars.Star1 = starImages[0];
     stars.Star2 = starImages[1];
     stars.Star3 = starImages[2];
+}
 
+// The bottom row's buttons (hint, swap, more time) and the frame rate above its right end.
+void BuildBottomRow(Engine& e, Transform& h, GUI_UI& hud) {
     hud.hint = &CountButton(e, names::kHintButton, names::kHintCount, h, 290, sprites::kIconHint,
                             palette::kBlue, Call(&hud, &GUI_UI::Hint));
     hud.swap = &CountButton(e, names::kSwapButton, names::kSwapCount, h, 500, sprites::kIconSwap,
@@ -175,8 +170,10 @@ GUI_UI& BuildHud(Engine& e, MenuManager& menu) {
     Text& fps = Label(e, names::kFpsText, h, {840, kBottomRowY + 70}, {220, 32}, "", 24,
                       palette::kGrey, false, TextAlign::Right);
     fps.gameObject().AddComponent<FPSDisplay>();
+}
 
-    // The combo ring, beside the board.
+// The combo ring, beside the board.
+GameObject& BuildComboDisplay(Engine& e, Transform& h) {
     GameObject& comboObj = Node(e, names::kComboDisplay, h, {840, 160}, {160, 160});
     comboObj.AddComponent<Animator>().controller = ComboPop();
     Combo& combo = comboObj.AddComponent<Combo>();
@@ -190,7 +187,28 @@ GUI_UI& BuildHud(Engine& e, MenuManager& menu) {
                          palette::kWhite, true);
     Label(e, "ComboCaption", comboObj.transform(), {0, -104}, {200, 34}, "COMBO", 26,
           palette::kOrange, true);
-    hud.Combo = &comboObj;
+    return comboObj;
+}
+
+GUI_UI& BuildHud(Engine& e, MenuManager& menu) {
+    GameObject& canvas = CreateCanvas(e, "HudCanvas", 10);
+    Transform& root = canvas.transform();
+    // First child: under every HUD control, over the board.
+    Image& sheet = Box(e, names::kBoardBlocker, root, {0, 0}, {kReferenceWidth, kReferenceHeight},
+                       sprites::kWhite, Color::Clear(), true);
+    sheet.gameObject().AddComponent<BoardBlocker>();
+
+    GameObject& hudObj = Node(e, names::kHud, root, {0, 0}, {kReferenceWidth, kReferenceHeight});
+    GUI_UI& hud = hudObj.AddComponent<GUI_UI>();
+    Transform& h = hudObj.transform();
+    Box(e, "TopRow", h, {0, kTopRowY}, {kReferenceWidth, kRowHeight}, sprites::kWhite,
+        palette::kStrip);
+    Box(e, "BottomRow", h, {0, kBottomRowY}, {kReferenceWidth, kRowHeight}, sprites::kWhite,
+        palette::kStrip);
+    BuildTopRow(e, h, hud, menu);
+    BuildStarBar(e, h);
+    BuildBottomRow(e, h, hud);
+    hud.Combo = &BuildComboDisplay(e, h);
     return hud;
 }
 
@@ -258,128 +276,146 @@ GameObject& Offer(Engine& e, Transform& root, const char* name, const std::strin
     return *m.root;
 }
 
+GameObject& BuildStartPanel(Engine& e, Transform& root, MenuManager& menu) {
+    Modal m = MakeModal(e, names::kStartPanel, root, {860, 600}, "");
+    GUI_STARTGAME& caption = m.root->AddComponent<GUI_STARTGAME>();
+    caption.mode =
+        &Label(e, "StartModeText", *m.card, {0, 210}, {760, 80}, "", 58, palette::kInk, true);
+    caption.level =
+        &Label(e, "StartLevelText", *m.card, {0, 130}, {760, 60}, "", 44, palette::kBlue, true);
+    caption.message =
+        &Label(e, "StartMessageText", *m.card, {0, 20}, {760, 140}, "", 34, palette::kMuted);
+    Button& play = CardButton(e, names::kPlayButton, *m.card, {0, -150}, {340, 120}, palette::kTeal,
+                              "PLAY", {}, Call(&menu, &MenuManager::PlayGame));
+    SpriteScaleAnimation& pulse = play.gameObject().AddComponent<SpriteScaleAnimation>();
+    pulse.speed = 0.004f;
+    pulse.scaleMin = 0.94f;
+    CardButton(e, names::kHomeButton, *m.card, {-340, -230}, {100, 90}, palette::kGrey, "",
+               sprites::kIconHome, Call(&menu, &MenuManager::Home));
+    return *m.root;
+}
+
+// Level complete: the stars, the reward mark for a perfect level, the coins won.
+GameObject& BuildSuccessPanel(Engine& e, Transform& root, MenuManager& menu) {
+    Modal m = MakeModal(e, names::kSuccessPanel, root, {860, 680}, "Level complete!");
+    Transform& card = *m.card;
+    GUI_Success& success = m.root->AddComponent<GUI_Success>();
+    GameObject& rewardMark = Node(e, names::kRewardMark, card, {0, 0}, {0, 0});
+    CanvasGroup& reward = rewardMark.AddComponent<CanvasGroup>();
+    reward.alpha = 0;
+    reward.blocksRaycasts = false;
+    Image& glow = Icon(e, "RewardGlow", rewardMark.transform(), {0, 150}, 260, sprites::kGlow,
+                       palette::kGold);
+    glow.gameObject().AddComponent<AudoRotate>().speed = 40;
+    Label(e, "RewardText", rewardMark.transform(), {0, 40}, {600, 44}, "Perfect!", 36,
+          palette::kOrange, true);
+    success.reward = &reward;
+    success.Star1 = &Icon(e, "Star1", card, {-170, 130}, 120, sprites::kStar, palette::kGrey);
+    success.Star2 = &Icon(e, "Star2", card, {0, 160}, 150, sprites::kStar, palette::kGrey);
+    success.Star3 = &Icon(e, "Star3", card, {170, 130}, 120, sprites::kStar, palette::kGrey);
+    success.colorDisable = palette::kGrey;
+    success.colorEnable = palette::kGold;
+    GameObject& best = Label(e, names::kNewHighScore, card, {0, -10}, {600, 50}, "New best score!",
+                             38, palette::kRed, true)
+                           .gameObject();
+    best.SetActive(false);
+    success.newHighScore = &best;
+    Icon(e, "CoinIcon", card, {-140, -90}, 60, sprites::kCoin);
+    GameObject& coins =
+        Label(e, names::kCoinCount, card, {-50, -90}, {120, 60}, "10", 44, palette::kInk, true)
+            .gameObject();
+    success.coinManage = &coins.AddComponent<CoinManage>();
+    success.coinManage->textCoin = coins.GetComponent<Text>();
+    success.addCoin =
+        &Label(e, names::kAddCoinText, card, {110, -90}, {160, 60}, "+0", 44, palette::kTeal, true);
+    CardButton(e, names::kHomeButton, card, {-250, -240}, {180, 100}, palette::kGrey, "",
+               sprites::kIconHome, Call(&menu, &MenuManager::Home));
+    CardButton(e, names::kRestartButton, card, {-40, -240}, {180, 100}, palette::kBlue, "",
+               sprites::kIconRestart, Call(&menu, &MenuManager::Restart));
+    CardButton(e, names::kNextButton, card, {220, -240}, {280, 100}, palette::kTeal, "Next",
+               sprites::kIconNext, Call(&menu, &MenuManager::Next));
+    return *m.root;
+}
+
+// After the mode's last level.
+GameObject& BuildWinPanel(Engine& e, Transform& root, MenuManager& menu) {
+    Modal m = MakeModal(e, names::kWinPanel, root, {860, 560}, "Mode complete!");
+    Body(e, *m.card, 80, "Every level of this mode is done.\nPlay it again from level 1?");
+    CardButton(e, names::kHomeButton, *m.card, {-150, -170}, {240, 100}, palette::kGrey, "",
+               sprites::kIconHome, Call(&menu, &MenuManager::Home));
+    CardButton(e, names::kNextButton, *m.card, {150, -170}, {280, 100}, palette::kTeal, "Again",
+               sprites::kIconRestart, Call(&menu, &MenuManager::Next));
+    return *m.root;
+}
+
+// Lost: no link and no swap, or a wrong pair in the no-mistake mode.
+GameObject& BuildOutOfSwapPanel(Engine& e, Transform& root, MenuManager& menu) {
+    Modal m = MakeModal(e, names::kOutOfSwapPanel, root, {820, 520}, "Level failed");
+    menu.outOfSwapReason = &Label(e, "Reason", *m.card, {0, 85}, {680, 60},
+                                  MenuManager::kNoMovesLeft, 36, palette::kInk);
+    Label(e, "Body", *m.card, {0, 35}, {680, 60}, "Try the level again?", 36, palette::kInk);
+    LeaveButtons(e, *m.card, -150, menu);
+    return *m.root;
+}
+
+GameObject& BuildOutOfTimePanel(Engine& e, Transform& root, MenuManager& menu) {
+    Modal m = MakeModal(e, names::kOutOfTimePanel, root, {820, 520}, "Time's up!");
+    Body(e, *m.card, 60, "The clock ran out.\nTry the level again?");
+    LeaveButtons(e, *m.card, -150, menu);
+    return *m.root;
+}
+
+// No pair can be linked; swaps are left. Play goes on underneath.
+GameObject& BuildCantLinkPanel(Engine& e, Transform& root, MenuManager& menu) {
+    Modal m = MakeModal(e, names::kCantLinkPanel, root, {820, 520}, "No more links");
+    Body(e, *m.card, 90, "Shuffle the tiles with a swap.");
+    Label(e, "SwapsLeftCaption", *m.card, {-40, 10}, {300, 60}, "Swaps left:", 38, palette::kMuted);
+    menu.swapCantLinkUI = &Label(e, names::kSwapsLeftText, *m.card, {140, 10}, {120, 60}, "0", 44,
+                                 palette::kInk, true);
+    Ref<GameObject> panel(m.root);
+    CardButton(e, names::kCantLinkSwapButton, *m.card, {-130, -150}, {300, 100}, palette::kPurple,
+               "Swap", sprites::kIconSwap, [panel] {
+                   if (GameObject* p = panel.Get()) p->SetActive(false);
+                   if (GUI_UI::instance) GUI_UI::instance->Swap();
+               });
+    CardButton(e, names::kCantLinkCloseButton, *m.card, {170, -150}, {200, 100}, palette::kGrey, "",
+               sprites::kIconClose, [panel] {
+                   if (GameObject* p = panel.Get()) p->SetActive(false);
+               });
+    return *m.root;
+}
+
+// Pause: opaque, so a paused board cannot be studied.
+GameObject& BuildPausePanel(Engine& e, Transform& root, MenuManager& menu) {
+    Modal m = MakeModal(e, names::kPausePanel, root, {820, 620}, "Paused", palette::kNight);
+    Transform& card = *m.card;
+    CardButton(e, names::kResumeButton, card, {0, 110}, {420, 110}, palette::kTeal, "Resume", {},
+               Call(&menu, &MenuManager::Pause));
+    LeaveButtons(e, card, -30, menu);
+    Button& music = CardButton(e, "MusicButton", card, {-90, -180}, {130, 110}, palette::kPurple,
+                               "", {}, Call(&menu, &MenuManager::TurnMusic));
+    Button& sound = CardButton(e, "SoundButton", card, {90, -180}, {130, 110}, palette::kPurple, "",
+                               {}, Call(&menu, &MenuManager::TurnSound));
+    menu.Music = &Icon(e, "MusicIcon", music.transform(), {0, 0}, 70, sprites::kMusicOn);
+    menu.Sound = &Icon(e, "SoundIcon", sound.transform(), {0, 0}, 70, sprites::kSoundOn);
+    menu.musicOn = sprites::kMusicOn;
+    menu.musicOff = sprites::kMusicOff;
+    menu.soundOn = sprites::kSoundOn;
+    menu.soundOff = sprites::kSoundOff;
+    return *m.root;
+}
+
+// The panels, in the order they lie on one another, then the loading cover over everything.
 void BuildPanels(Engine& e, MenuManager& menu) {
     GameObject& canvas = CreateCanvas(e, "PanelCanvas", 20);
     Transform& root = canvas.transform();
-
-    {  // Start panel.
-        Modal m = MakeModal(e, names::kStartPanel, root, {860, 600}, "");
-        GUI_STARTGAME& caption = m.root->AddComponent<GUI_STARTGAME>();
-        caption.mode =
-            &Label(e, "StartModeText", *m.card, {0, 210}, {760, 80}, "", 58, palette::kInk, true);
-        caption.level =
-            &Label(e, "StartLevelText", *m.card, {0, 130}, {760, 60}, "", 44, palette::kBlue, true);
-        caption.message =
-            &Label(e, "StartMessageText", *m.card, {0, 20}, {760, 140}, "", 34, palette::kMuted);
-        Button& play = CardButton(e, names::kPlayButton, *m.card, {0, -150}, {340, 120},
-                                  palette::kTeal, "PLAY", {}, Call(&menu, &MenuManager::PlayGame));
-        SpriteScaleAnimation& pulse = play.gameObject().AddComponent<SpriteScaleAnimation>();
-        pulse.speed = 0.004f;
-        pulse.scaleMin = 0.94f;
-        CardButton(e, names::kHomeButton, *m.card, {-340, -230}, {100, 90}, palette::kGrey, "",
-                   sprites::kIconHome, Call(&menu, &MenuManager::Home));
-        menu.GUI_StartUI = m.root;
-    }
-    {  // Level complete.
-        Modal m = MakeModal(e, names::kSuccessPanel, root, {860, 680}, "Level complete!");
-        Transform& card = *m.card;
-        GUI_Success& success = m.root->AddComponent<GUI_Success>();
-        GameObject& rewardMark = Node(e, names::kRewardMark, card, {0, 0}, {0, 0});
-        CanvasGroup& reward = rewardMark.AddComponent<CanvasGroup>();
-        reward.alpha = 0;
-        reward.blocksRaycasts = false;
-        Image& glow = Icon(e, "RewardGlow", rewardMark.transform(), {0, 150}, 260, sprites::kGlow,
-                           palette::kGold);
-        glow.gameObject().AddComponent<AudoRotate>().speed = 40;
-        Label(e, "RewardText", rewardMark.transform(), {0, 40}, {600, 44}, "Perfect!", 36,
-              palette::kOrange, true);
-        success.reward = &reward;
-        success.Star1 = &Icon(e, "Star1", card, {-170, 130}, 120, sprites::kStar, palette::kGrey);
-        success.Star2 = &Icon(e, "Star2", card, {0, 160}, 150, sprites::kStar, palette::kGrey);
-        success.Star3 = &Icon(e, "Star3", card, {170, 130}, 120, sprites::kStar, palette::kGrey);
-        success.colorDisable = palette::kGrey;
-        success.colorEnable = palette::kGold;
-        GameObject& best = Label(e, names::kNewHighScore, card, {0, -10}, {600, 50},
-                                 "New best score!", 38, palette::kRed, true)
-                               .gameObject();
-        best.SetActive(false);
-        success.newHighScore = &best;
-        Icon(e, "CoinIcon", card, {-140, -90}, 60, sprites::kCoin);
-        GameObject& coins =
-            Label(e, names::kCoinCount, card, {-50, -90}, {120, 60}, "10", 44, palette::kInk, true)
-                .gameObject();
-        success.coinManage = &coins.AddComponent<CoinManage>();
-        success.coinManage->textCoin = coins.GetComponent<Text>();
-        success.addCoin = &Label(e, names::kAddCoinText, card, {110, -90}, {160, 60}, "+0", 44,
-                                 palette::kTeal, true);
-        CardButton(e, names::kHomeButton, card, {-250, -240}, {180, 100}, palette::kGrey, "",
-                   sprites::kIconHome, Call(&menu, &MenuManager::Home));
-        CardButton(e, names::kRestartButton, card, {-40, -240}, {180, 100}, palette::kBlue, "",
-                   sprites::kIconRestart, Call(&menu, &MenuManager::Restart));
-        CardButton(e, names::kNextButton, card, {220, -240}, {280, 100}, palette::kTeal, "Next",
-                   sprites::kIconNext, Call(&menu, &MenuManager::Next));
-        menu.GUI_Success = m.root;
-    }
-    {  // Final panel, after the mode's last level.
-        Modal m = MakeModal(e, names::kWinPanel, root, {860, 560}, "Mode complete!");
-        Body(e, *m.card, 80, "Every level of this mode is done.\nPlay it again from level 1?");
-        CardButton(e, names::kHomeButton, *m.card, {-150, -170}, {240, 100}, palette::kGrey, "",
-                   sprites::kIconHome, Call(&menu, &MenuManager::Home));
-        CardButton(e, names::kNextButton, *m.card, {150, -170}, {280, 100}, palette::kTeal, "Again",
-                   sprites::kIconRestart, Call(&menu, &MenuManager::Next));
-        menu.GUI_WIN = m.root;
-    }
-    {  // Lost: no link and no swap, or a wrong pair in the no-mistake mode.
-        Modal m = MakeModal(e, names::kOutOfSwapPanel, root, {820, 520}, "Level failed");
-        menu.outOfSwapReason = &Label(e, "Reason", *m.card, {0, 85}, {680, 60},
-                                      MenuManager::kNoMovesLeft, 36, palette::kInk);
-        Label(e, "Body", *m.card, {0, 35}, {680, 60}, "Try the level again?", 36, palette::kInk);
-        LeaveButtons(e, *m.card, -150, menu);
-        menu.GUI_OutOfSwap = m.root;
-    }
-    {
-        Modal m = MakeModal(e, names::kOutOfTimePanel, root, {820, 520}, "Time's up!");
-        Body(e, *m.card, 60, "The clock ran out.\nTry the level again?");
-        LeaveButtons(e, *m.card, -150, menu);
-        menu.GUI_ShowRunOutOfTime = m.root;
-    }
-    {  // No pair can be linked; swaps are left. Play goes on underneath.
-        Modal m = MakeModal(e, names::kCantLinkPanel, root, {820, 520}, "No more links");
-        Body(e, *m.card, 90, "Shuffle the tiles with a swap.");
-        Label(e, "SwapsLeftCaption", *m.card, {-40, 10}, {300, 60}, "Swaps left:", 38,
-              palette::kMuted);
-        menu.swapCantLinkUI = &Label(e, names::kSwapsLeftText, *m.card, {140, 10}, {120, 60}, "0",
-                                     44, palette::kInk, true);
-        Ref<GameObject> panel(m.root);
-        CardButton(e, names::kCantLinkSwapButton, *m.card, {-130, -150}, {300, 100},
-                   palette::kPurple, "Swap", sprites::kIconSwap, [panel] {
-                       if (GameObject* p = panel.Get()) p->SetActive(false);
-                       if (GUI_UI::instance) GUI_UI::instance->Swap();
-                   });
-        CardButton(e, names::kCantLinkCloseButton, *m.card, {170, -150}, {200, 100}, palette::kGrey,
-                   "", sprites::kIconClose, [panel] {
-                       if (GameObject* p = panel.Get()) p->SetActive(false);
-                   });
-        menu.GUI_CantLinkItems = m.root;
-    }
-    {  // Pause: opaque, so a paused board cannot be studied.
-        Modal m = MakeModal(e, names::kPausePanel, root, {820, 620}, "Paused", palette::kNight);
-        Transform& card = *m.card;
-        CardButton(e, names::kResumeButton, card, {0, 110}, {420, 110}, palette::kTeal, "Resume",
-                   {}, Call(&menu, &MenuManager::Pause));
-        LeaveButtons(e, card, -30, menu);
-        Button& music = CardButton(e, "MusicButton", card, {-90, -180}, {130, 110},
-                                   palette::kPurple, "", {}, Call(&menu, &MenuManager::TurnMusic));
-        Button& sound = CardButton(e, "SoundButton", card, {90, -180}, {130, 110}, palette::kPurple,
-                                   "", {}, Call(&menu, &MenuManager::TurnSound));
-        menu.Music = &Icon(e, "MusicIcon", music.transform(), {0, 0}, 70, sprites::kMusicOn);
-        menu.Sound = &Icon(e, "SoundIcon", sound.transform(), {0, 0}, 70, sprites::kSoundOn);
-        menu.musicOn = sprites::kMusicOn;
-        menu.musicOff = sprites::kMusicOff;
-        menu.soundOn = sprites::kSoundOn;
-        menu.soundOff = sprites::kSoundOff;
-        menu.GUI_Pause = m.root;
-    }
+    menu.GUI_StartUI = &BuildStartPanel(e, root, menu);
+    menu.GUI_Success = &BuildSuccessPanel(e, root, menu);
+    menu.GUI_WIN = &BuildWinPanel(e, root, menu);
+    menu.GUI_OutOfSwap = &BuildOutOfSwapPanel(e, root, menu);
+    menu.GUI_ShowRunOutOfTime = &BuildOutOfTimePanel(e, root, menu);
+    menu.GUI_CantLinkItems = &BuildCantLinkPanel(e, root, menu);
+    menu.GUI_Pause = &BuildPausePanel(e, root, menu);
     menu.GUI_VideoAdsLives = &Offer(e, root, names::kSwapOfferPanel, "Out of swaps",
                                     "Get 3 swaps: watch a video,\nor pay 5 coins.", 1);
     menu.GUI_VideoAdsHint = &Offer(e, root, names::kHintOfferPanel, "Out of hints",
@@ -387,18 +423,8 @@ void BuildPanels(Engine& e, MenuManager& menu) {
     menu.GUI_VIDEOADSTimer = &Offer(e, root, names::kTimerOfferPanel, "More time",
                                     "Get 30 seconds: watch a video,\nor pay 5 coins.", 3);
 
-    // The loading cover, over everything.
     GameObject& coverCanvas = CreateCanvas(e, "LoadingCanvas", 30);
-    Image& cover = Box(e, names::kLoadingCover, coverCanvas.transform(), {0, 0},
-                       {kReferenceWidth, kReferenceHeight}, sprites::kWhite, palette::kNight, true);
-    Image& spinner = Icon(e, "Spinner", cover.transform(), {0, 40}, 100, sprites::kRing);
-    spinner.gameObject().AddComponent<AudoRotate>().speed = -240;
-    Text& caption =
-        Label(e, "LoadingCaption", cover.transform(), {0, -80}, {600, 70}, kLoadingCaptions[0], 44);
-    Loading& anim = caption.gameObject().AddComponent<Loading>();
-    anim.text = &caption;
-    anim.time = 0.3f;
-    menu.Loading = &cover.gameObject();
+    menu.Loading = &LoadingCover(e, names::kLoadingCover, coverCanvas.transform()).gameObject();
 }
 
 }  // namespace

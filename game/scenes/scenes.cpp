@@ -1,5 +1,7 @@
 #include "game/scenes/scenes.h"
 
+#include <memory>
+
 namespace game {
 
 void RegisterGameScenes(engine::Engine& engine) {

@@ -1,4 +1,7 @@
 #include "game/scenes/scene_names.h"
+
+#include <memory>
+#include "game/common/sprites.h"
 #include "game/scenes/scenes.h"
 #include "game/scenes/ui_kit.h"
 #include "game/screens/loading.h"

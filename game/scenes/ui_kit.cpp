@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
+#include "game/common/sprites.h"
+#include "game/screens/loading.h"
+#include "game/visuals/audo_rotate.h"
 #include "game/visuals/auto_ui_size.h"
 #include "game/visuals/bg.h"
 
@@ -83,6 +88,19 @@ Modal MakeModal(Engine& e, const std::string& name, Transform& parent, Vec2 card
         Label(e, "Title", card.transform(), {0, cardSize.y / 2 - 70}, {cardSize.x - 60, 80}, title,
               56, palette::kInk, true);
     return {&shade.gameObject(), &card.transform()};
+}
+
+Image& LoadingCover(Engine& e, const std::string& name, Transform& parent) {
+    Image& cover = Box(e, name, parent, {0, 0}, {kReferenceWidth, kReferenceHeight},
+                       sprites::kWhite, palette::kNight, true);
+    Image& spinner = Icon(e, "Spinner", cover.transform(), {0, 40}, 100, sprites::kRing);
+    spinner.gameObject().AddComponent<AudoRotate>().speed = -240;
+    Text& caption =
+        Label(e, "LoadingCaption", cover.transform(), {0, -80}, {600, 70}, kLoadingCaptions[0], 44);
+    Loading& anim = caption.gameObject().AddComponent<Loading>();
+    anim.text = &caption;
+    anim.time = 0.3f;
+    return cover;
 }
 
 GameObject& FillBar(Engine& e, const std::string& name, Transform& parent, Vec2 pos, Vec2 size,

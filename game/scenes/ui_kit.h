@@ -3,7 +3,6 @@
 #include <functional>
 #include <string>
 
-#include "game/common/sprites.h"
 #include "game/common/types.h"
 
 // Small builders for the flat look of the scenes. Positions and sizes are canvas units of the
@@ -57,6 +56,9 @@ struct Modal {
 };
 Modal MakeModal(Engine& e, const std::string& name, Transform& parent, Vec2 cardSize,
                 const std::string& title, Color backdrop = palette::kShade);
+
+// A full-screen opaque cover with a spinner and the cycling loading caption.
+Image& LoadingCover(Engine& e, const std::string& name, Transform& parent);
 
 // A bar that fills from its left end: scale the returned node horizontally (0 to 1).
 GameObject& FillBar(Engine& e, const std::string& name, Transform& parent, Vec2 pos, Vec2 size,

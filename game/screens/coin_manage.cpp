@@ -1,5 +1,7 @@
 #include "game/screens/coin_manage.h"
 
+#include <string>
+
 #include "game/rules/global_value.h"
 
 namespace game {

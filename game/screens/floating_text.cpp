@@ -1,5 +1,7 @@
 #include "game/screens/floating_text.h"
 
+#include <functional>
+
 namespace game {
 
 void FloatingText::SetText(const std::string& text, Color color) {

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "game/rules/game_manager.h"
 #include "game/rules/global_value.h"

@@ -5,6 +5,7 @@
 
 #include "game/rules/global_value.h"
 #include "game/screens/screen_calls.h"
+#include "game/services/orvane_sdk_manager.h"
 
 namespace game {
 namespace {

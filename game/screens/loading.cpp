@@ -1,5 +1,7 @@
 #include "game/screens/loading.h"
 
+#include <string>
+
 namespace game {
 
 void Loading::Start() {

@@ -1,5 +1,7 @@
 #include "game/screens/loading_in_game.h"
 
+#include <string>
+
 #include "game/screens/loading.h"
 
 namespace game {

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "game/rules/game_manager.h"
-#include "game/rules/global_value.h"
 #include "game/screens/screen_calls.h"
 
 namespace game {

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -592,8 +593,12 @@ private:
         if (!IsPairType(elementName))
             FailAt(at, "array of " + Quote(elementName) + " is not a KeyValuePair array");
         std::vector<Value> elements;
-        for (int32_t i = 0; i < length; ++i)
+        // No reserve: `length` is the file's claim; growing as elements parse keeps memory
+        // bounded by the input.
+        for (int32_t i = 0; i < length; ++i) {
+            // NOLINTNEXTLINE(performance-inefficient-vector-operation)
             elements.push_back(ReadValue(depth));
+        }
         return AddObject(
             id, {Object::kArray, 0, Append(elements), static_cast<uint32_t>(elements.size())}, at);
     }

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdint>
 #include <memory>
+#include <system_error>
 
 #include "engine/platform/http.h"
 
@@ -68,6 +69,8 @@ std::string ConverterName(const std::string& encoding) {
 // represented in it.
 std::optional<std::string> FromUtf8(const std::string& encoding, const std::string& text) {
     iconv_t cd = iconv_open(ConverterName(encoding).c_str(), "UTF-8");
+    // (iconv_t)-1 is how iconv_open reports failure.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     if (cd == reinterpret_cast<iconv_t>(static_cast<intptr_t>(-1))) return std::nullopt;
     std::string out(text.size() * 4 + 16, '\0');
     std::string input = text;  // iconv wants a mutable input pointer
@@ -102,10 +105,10 @@ std::optional<std::string> FromUtf8(const std::string& encoding, const std::stri
 }  // namespace
 
 OrvaneSdkManager* OrvaneSdkManager::instance = nullptr;
-AndroidJavaClass OrvaneSdkManager::appJavaBridge{OrvaneSdkManager::kJavaClass};
+engine::AndroidJavaClass OrvaneSdkManager::appJavaBridge{OrvaneSdkManager::kJavaClass};
 
 void OrvaneSdkManager::Awake() {
-    appJavaBridge = AndroidJavaClass(kJavaClass);
+    appJavaBridge = engine::AndroidJavaClass(kJavaClass);
     if (instance && instance != this) {
         // A scene holding a bridge was loaded again. Switched off at once, the copy can never be
         // the object that a message by name reaches before its removal at the end of the frame.
@@ -277,13 +280,14 @@ void OrvaneSdkManager::HttpRequest(const std::string& url,
 Routine OrvaneSdkManager::HttpRequestCo(std::string url, std::map<std::string, std::string> headers,
                                         std::string post, OnRequestCallback callback) {
     // Shared with the client's completion, which may outlive this routine.
-    auto result = std::make_shared<std::optional<HttpResult>>();
-    HttpClient::Post(url, headers, post, [result](const HttpResult& r) { *result = r; });
+    auto result = std::make_shared<std::optional<engine::HttpResult>>();
+    engine::HttpClient::Post(url, headers, post,
+                             [result](const engine::HttpResult& r) { *result = r; });
     // A named awaiter: GCC 12 destroys a temporary one in a co_await twice.
     WaitUntil done{[result] { return result->has_value(); }};
     co_await done;
     if (!callback) co_return;
-    const HttpResult& r = **result;
+    const engine::HttpResult& r = **result;
     if (r.ok) {
         callback(0, r.body);
     } else {

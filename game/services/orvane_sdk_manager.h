@@ -39,7 +39,7 @@ public:
     // The scene object that carries the bridge: the platform side addresses its messages to it.
     static constexpr const char* kObjectName = "OrvaneSdkManager";
     static OrvaneSdkManager* instance;
-    static AndroidJavaClass appJavaBridge;
+    static engine::AndroidJavaClass appJavaBridge;
     // The file-backed key-value store, made when first used.
     static SteamCloudPrefs& SteamStorage() { return game::SteamStorage(); }
 

@@ -1,6 +1,7 @@
 #include "game/services/reward_ads.h"
 
 #include <climits>
+#include <string>
 
 #include "engine/platform/dialog.h"
 #include "game/rules/game_manager.h"
@@ -122,12 +123,12 @@ void RewardAds::bugItem() {
 void RewardAds::ShowNormalAd() {}
 
 void RewardAds::OpenCoinOffer(int coins) {
-    Dialog::Show(kCoinOfferMessage,
-                 {{kCoinOfferButton,
-                   [self = Ref<RewardAds>(this), coins] {
-                       if (RewardAds* offer = self.Get()) offer->WatchCoinVideo(coins);
-                   }}},
-                 true);
+    engine::Dialog::Show(kCoinOfferMessage,
+                         {{kCoinOfferButton,
+                           [self = Ref<RewardAds>(this), coins] {
+                               if (RewardAds* offer = self.Get()) offer->WatchCoinVideo(coins);
+                           }}},
+                         true);
 }
 
 void RewardAds::WatchCoinVideo(int coins) {

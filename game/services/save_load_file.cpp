@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/platform/files.h"
+#include "game/services/nrbf.h"
 
 namespace game {
 

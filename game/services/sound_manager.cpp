@@ -1,5 +1,7 @@
 #include "game/services/sound_manager.h"
 
+#include <cstddef>
+
 #include "game/rules/game_manager.h"
 #include "game/rules/global_value.h"
 

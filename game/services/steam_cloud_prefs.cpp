@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <memory>
+#include <utility>
+#include <variant>
 
 #include "engine/core/log.h"
 #include "game/services/save_load_file.h"

@@ -1,5 +1,7 @@
 #include "game/visuals/bg.h"
 
+#include <cstddef>
+
 namespace game {
 
 void BG::Start() {

@@ -13,6 +13,13 @@
 
 namespace game::testing_support {
 
+using engine::AndroidJavaClass;
+using engine::Audio;
+using engine::AudioBackend;
+using engine::JavaClassHost;
+using engine::JavaValue;
+using engine::RecordingAudioBackend;
+
 // The platform class as a script: records every static call and answers the two queries.
 class RecordingHost : public JavaClassHost {
 public:

@@ -89,7 +89,12 @@ void Dump(const std::string& file) {
         } else {
             type = "null";
         }
-        Print(type + "\t" + e.key + "\t" + value + "\n");
+        Print(type);
+        Print("\t");
+        Print(e.key);
+        Print("\t");
+        Print(value);
+        Print("\n");
     }
 }
 
@@ -122,7 +127,7 @@ game::SteamValue ParseValue(const std::string& type, const std::optional<std::st
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     CLI::App app{"Looks into and edits the key-value store's save file.", "pairlane-sav"};
     app.set_version_flag("--version", std::string("pairlane-sav ") + game::kVersion);
     app.footer(
@@ -179,4 +184,14 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    // Whatever else goes wrong (memory, the file system) ends with one line, not an abort.
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pairlane-sav: %s\n", e.what());
+        return kFileError;
+    }
 }

@@ -28,6 +28,12 @@
 namespace board_test {
 
 using namespace game;
+// Engine names the tests use beyond those the game itself speaks in.
+using engine::Audio;
+using engine::AudioBackend;
+using engine::LogCapture;
+using engine::Physics2DStats;
+using engine::RecordingAudioBackend;
 
 inline constexpr double kFrame = 0.1;  // seconds per test frame
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board_fixture.h"
+#include "game/scenes/level_data.h"
 
 namespace board_test {
 namespace {
@@ -52,6 +53,21 @@ INSTANTIATE_TEST_SUITE_P(
                     SizeCase{"CustomOnAWideScreen", MatrixSize::Custom, 2268, 35 * 0.95f, 84, 12},
                     SizeCase{"CustomAtExactlyTwoToOne", MatrixSize::Custom, 2160, 35, 84, 12}),
     [](const testing::TestParamInfo<SizeCase>& info) { return info.param.name; });
+
+// The level data reads a board's size from the same table the board builds its grid from.
+TEST(BoardSize, LevelDataReadsEverySizeAsTheBoardBuildsIt) {
+    for (const MatrixSizeInfo& info : kMatrixSizes) {
+        SCOPED_TRACE(std::string(info.name));
+        EXPECT_EQ(MatrixSizeByName(info.name), info.size);
+        BoardData data{.matrixSize = info.size, .rowItems = 4, .columnItem = 6, .sizeOfItem = 50};
+        BoardWorld w(BoardSetup{.matrixSize = info.size, .rows = 4, .cols = 6, .cell = 50});
+        HandleGameplay& b = *w.board;
+        EXPECT_EQ(static_cast<int>(b.onetItems.size()), data.TileCount());
+        EXPECT_EQ(b.gridLayout->constraintCount, data.Columns());
+        EXPECT_EQ(data.TileCount(), data.Columns() * data.Rows());
+        EXPECT_FLOAT_EQ(b.gridLayout->cellSize.x, data.CellSize());
+    }
+}
 
 struct DeckCase {
     GameMode mode;

@@ -196,7 +196,7 @@ TEST(BoardTemplates, ATileIsDrawnOnlyOnceShownWithItsPictureAndMarkers) {
     first->Init(sprites::Picture(7), 7, true, true);
     w.Frames(2);  // the first pair has shown up
     auto sizeOf = [&](const OnetItem* tile, const std::string& sprite) {
-        for (const DrawItem& d : BuildDrawList(w.engine))
+        for (const engine::DrawItem& d : engine::BuildDrawList(w.engine))
             if (d.sprite == sprite && d.object &&
                 (d.object == &tile->gameObject() ||
                  d.object->transform().parent() == &tile->transform()))

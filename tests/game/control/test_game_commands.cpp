@@ -152,11 +152,11 @@ TEST_F(GameCommandsTest, BackClosesAMessageBoxBeforeThePanelUnderIt) {
     Press(Find(names::kClassicButton));
     engine.Step(kDt);
     bool pressed = false;
-    Dialog::Show("Sure?", {{"Yes", [&] { pressed = true; }}}, true);
+    engine::Dialog::Show("Sure?", {{"Yes", [&] { pressed = true; }}}, true);
     engine.Step(kDt);
-    ASSERT_TRUE(Dialog::IsOpen());
+    ASSERT_TRUE(engine::Dialog::IsOpen());
     EXPECT_TRUE(commands.Back());
-    EXPECT_FALSE(Dialog::IsOpen());
+    EXPECT_FALSE(engine::Dialog::IsOpen());
     EXPECT_FALSE(pressed);
     engine.Step(kDt);
     EXPECT_TRUE(Shown(names::kClassicPanel));

@@ -23,6 +23,11 @@
 namespace rules_test {
 
 using namespace game;
+// Engine names the tests use beyond those the game itself speaks in.
+using engine::Audio;
+using engine::AudioBackend;
+using engine::LogCapture;
+using engine::RecordingAudioBackend;
 
 // Writes every event it hears into a shared log as "tag:Event"; `onEvent` runs after the entry.
 class EventRecorder : public Behaviour, public IListener {

@@ -21,6 +21,11 @@
 namespace scenes_test {
 
 using namespace game;
+// Engine names the tests use beyond those the game itself speaks in.
+using engine::Audio;
+using engine::AudioBackend;
+using engine::LogCapture;
+using engine::RecordingAudioBackend;
 
 using testing_support::RecordingHost;
 

@@ -32,9 +32,9 @@ json Builtin() {
 }
 
 TEST(LevelData, ShippedFileAndCompiledCopyAreTheSame) {
-    json file =
-        json::parse(ReadText(std::filesystem::path(PAIRLANE_SOURCE_DIR) / "game/data/levels.json"));
-    EXPECT_EQ(file, Builtin()) << "update game/scenes/level_data_builtin.cpp with the file";
+    std::string file =
+        ReadText(std::filesystem::path(PAIRLANE_SOURCE_DIR) / "game/data/levels.json");
+    EXPECT_EQ(file, game::BuiltinLevelDataJson()) << "the build embeds the file byte for byte";
 }
 
 TEST(LevelData, CompiledCopyHoldsSixModesOfFifteenBoardsThatFitTheScreen) {

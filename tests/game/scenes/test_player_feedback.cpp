@@ -21,7 +21,7 @@ std::map<const OnetItem*, std::string> TileLooks(const Engine& engine) {
     std::map<const OnetItem*, std::string> looks;
     HandleGameplay* board = HandleGameplay::Instance;
     if (!board) return looks;
-    for (const DrawItem& d : BuildDrawList(engine)) {
+    for (const engine::DrawItem& d : BuildDrawList(engine)) {
         if (!d.object) continue;
         const OnetItem* tile = d.object->GetComponentInParent<OnetItem>();
         if (!tile || std::find(board->onetItems.begin(), board->onetItems.end(), tile) ==

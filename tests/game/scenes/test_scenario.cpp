@@ -80,10 +80,10 @@ TEST_F(ScenarioTest, TheResetAsksFirstThenWipesAndSaysItIsDone) {
     GlobalValue::Coins(77);
     OpenHome();
     Press(Find(names::kResetButton));
-    ASSERT_TRUE(Dialog::IsOpen());
+    ASSERT_TRUE(engine::Dialog::IsOpen());
     EXPECT_FALSE(Shown(names::kResetNotice));
     EXPECT_EQ(GlobalValue::Coins(), 77);  // nothing wiped before the answer
-    ASSERT_TRUE(Dialog::Press("Reset"));
+    ASSERT_TRUE(engine::Dialog::Press("Reset"));
     engine.Step(kDt);
     EXPECT_EQ(GlobalValue::Coins(), GlobalValue::kDefaultCoins);
     ASSERT_TRUE(Shown(names::kResetNotice));
@@ -162,13 +162,13 @@ TEST_F(ScenarioTest, PausePanelHidesTheBoardAndTheSwapOfferAsksForTheBannerOnly)
     EXPECT_EQ(engine.timeScale(), 0.0f);
     // The opaque backdrop covers the whole screen and is drawn after every tile.
     auto items = BuildDrawList(engine);
-    auto backdrop = std::find_if(items.begin(), items.end(), [](const DrawItem& d) {
+    auto backdrop = std::find_if(items.begin(), items.end(), [](const engine::DrawItem& d) {
         return d.object && d.object->name == names::kPausePanel;
     });
     ASSERT_NE(backdrop, items.end());
     EXPECT_EQ(backdrop->color.a, 1.0f);
-    EXPECT_NEAR(backdrop->size.x, kReferenceWidth / kCanvasUnitsPerWorldUnit, 1e-3);
-    EXPECT_NEAR(backdrop->size.y, kReferenceHeight / kCanvasUnitsPerWorldUnit, 1e-3);
+    EXPECT_NEAR(backdrop->size.x, kReferenceWidth / engine::kCanvasUnitsPerWorldUnit, 1e-3);
+    EXPECT_NEAR(backdrop->size.y, kReferenceHeight / engine::kCanvasUnitsPerWorldUnit, 1e-3);
     EXPECT_NEAR(backdrop->center.x, 0, 1e-3);
     EXPECT_NEAR(backdrop->center.y, 0, 1e-3);
     for (auto it = backdrop; it != items.end(); ++it)
@@ -218,8 +218,8 @@ TEST_F(ScenarioTest, EveryPresetBoardAndItsLaneLieBetweenTheHudRows) {
         ASSERT_NE(board, nullptr);
         const float pitch = board->distance2items;
         ASSERT_GT(pitch, 0);
-        const float halfWidth = 750 / kCanvasUnitsPerWorldUnit;   // board and lane
-        const float halfHeight = 455 / kCanvasUnitsPerWorldUnit;  // up to the HUD rows
+        const float halfWidth = 750 / engine::kCanvasUnitsPerWorldUnit;   // board and lane
+        const float halfHeight = 455 / engine::kCanvasUnitsPerWorldUnit;  // up to the HUD rows
         for (OnetItem* tile : board->onetItems) {
             Vec2 p = tile->Centre();
             EXPECT_LE(std::abs(p.x) + 1.5f * pitch, halfWidth + 1e-3f);

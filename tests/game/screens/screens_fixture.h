@@ -19,6 +19,11 @@
 namespace screens_test {
 
 using namespace game;
+// Engine names the tests use beyond those the game itself speaks in.
+using engine::Audio;
+using engine::AudioBackend;
+using engine::LogCapture;
+using engine::RecordingAudioBackend;
 
 constexpr double kFrame = 1.0 / 30.0;
 

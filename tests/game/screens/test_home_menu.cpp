@@ -28,7 +28,7 @@ protected:
         EXPECT_EQ(engine.activeScene().name, "play");
     }
 
-    void Build(JavaValue channel = std::string("desktop")) {
+    void Build(engine::JavaValue channel = std::string("desktop")) {
         host->channel = channel;
         MakeBridge();
         MakeSoundManager();
@@ -68,7 +68,7 @@ TEST_F(HomeMenuTest, OpensWithTheMainPanelAndTheBanner) {
 
 struct ChannelCase {
     const char* label;
-    JavaValue channel;
+    engine::JavaValue channel;
     std::string caption;
     bool shown;
     const char* opens;
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChannelCase{"xiaomi", std::string("xiaomi"), "More games", false, "showMoreGame"},
         ChannelCase{"other", std::string("desktop"), "More games", true, "showMoreGame"},
         ChannelCase{"empty", std::string(""), "More games", true, "showMoreGame"},
-        ChannelCase{"none", JavaValue{}, "More games", true, "showMoreGame"}),
+        ChannelCase{"none", engine::JavaValue{}, "More games", true, "showMoreGame"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(HomeMenuTest, SoundSwitchClicksAfterItChanges) {

@@ -74,7 +74,7 @@ protected:
     }
 
     Engine engine;
-    LogCapture log;
+    engine::LogCapture log;
 };
 
 }  // namespace game::testing_support

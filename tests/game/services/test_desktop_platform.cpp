@@ -288,7 +288,7 @@ TEST_F(DesktopPlatformTest, EveryTextOfTheStandInIsEnglish) {
     sdk.showRewardAd("", nullptr);
     texts.push_back(platform.notice().value_or(""));
     sdk.showExit();
-    texts.push_back(Dialog::Message());
+    texts.push_back(engine::Dialog::Message());
     ASSERT_GE(texts.size(), 20u);
     for (const std::string& t : texts)
         EXPECT_FALSE(HasCjk(t)) << t;
@@ -303,12 +303,12 @@ TEST_F(DesktopPlatformTest, TheDocumentsTheConsentNamesOpenToBeRead) {
     for (Button* link : {platform.privacyPolicyLink(), platform.userAgreementLink()}) {
         EXPECT_TRUE(Tap(link));
         engine.Step(kFrame);
-        ASSERT_TRUE(Dialog::IsOpen());
-        const std::string text = Dialog::Message();
+        ASSERT_TRUE(engine::Dialog::IsOpen());
+        const std::string text = engine::Dialog::Message();
         EXPECT_NE(text.find("on this computer"), std::string::npos) << text;
         EXPECT_NE(text.find("sends nothing anywhere"), std::string::npos) << text;
         // Read, it closes back to the question, which still waits for its answer.
-        EXPECT_TRUE(Dialog::Back());
+        EXPECT_TRUE(engine::Dialog::Back());
         engine.Step(kFrame);
         EXPECT_TRUE(platform.privacyShowing());
     }

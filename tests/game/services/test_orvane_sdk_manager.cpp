@@ -235,7 +235,7 @@ TEST_F(SdkBridgeTest, MusicPlayerLoadsByFileNameAndIgnoresARepeat) {
     Resources::RegisterAudioClip("Audio/a", Clip("a", 5));
     OrvaneSdkManager& sdk = MakeBridge();
     ASSERT_NE(sdk.audioMgr, nullptr);
-    using Kind = RecordingAudioBackend::Event::Kind;
+    using Kind = engine::RecordingAudioBackend::Event::Kind;
     sdk.Play("a");
     sdk.Play("a");
     EXPECT_EQ(Count(sdk.audioMgr, Kind::Play), 1);
@@ -290,7 +290,7 @@ TEST_F(SdkBridgeTest, GameInfoCallbackLogsBothValues) {
 }
 
 TEST_F(SdkBridgeTest, CallsWithoutThePlatformClassAreHarmless) {
-    AndroidJavaClass::UnregisterHost(OrvaneSdkManager::kJavaClass);
+    engine::AndroidJavaClass::UnregisterHost(OrvaneSdkManager::kJavaClass);
     OrvaneSdkManager& sdk = MakeBridge();
     sdk.showRewardAd("", nullptr);
     sdk.showBannerAd("", nullptr);
@@ -363,13 +363,13 @@ TEST_F(SdkHttpTest, AMissingCallbackIsSkipped) {
     OrvaneSdkManager& sdk = MakeBridge();
     sdk.HttpRequest(server.Url(), {}, "x", nullptr);
     engine.Step(kFrame);  // the routine starts the request
-    EXPECT_EQ(HttpClient::Pending(), 1);
-    for (int i = 0; i < 3000 && HttpClient::Pending() > 0; ++i) {
+    EXPECT_EQ(engine::HttpClient::Pending(), 1);
+    for (int i = 0; i < 3000 && engine::HttpClient::Pending() > 0; ++i) {
         engine.Step(kFrame);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     engine.Run(0.2);
-    EXPECT_EQ(HttpClient::Pending(), 0);
+    EXPECT_EQ(engine::HttpClient::Pending(), 0);
     EXPECT_EQ(server.last().body, "x");
 }
 

@@ -31,7 +31,7 @@ protected:
         });
     }
     void TearDown() override {
-        Dialog::Back();
+        engine::Dialog::Back();
         ServicesTest::TearDown();
     }
 
@@ -74,7 +74,7 @@ TEST_F(RewardAdsTest, PurchasesTakeFiveCoinsFirstAndNeverMarkAVideo) {
         EXPECT_EQ(stored, c.type == 1 ? c.swaps : c.hints);
         EXPECT_EQ(RewardSounds(), sounds + 1);
         EXPECT_FALSE(GlobalValue::isWatchVideoAds());
-        EXPECT_FALSE(Dialog::IsOpen());
+        EXPECT_FALSE(engine::Dialog::IsOpen());
     }
 }
 
@@ -86,19 +86,19 @@ TEST_F(RewardAdsTest, ANewPlayerReadsTenCoins) {
 TEST_F(RewardAdsTest, FourCoinsOpenTheCoinOfferAndChangeNothing) {
     GlobalValue::Coins(4);
     MakeOffer(1).bugItem();
-    EXPECT_TRUE(Dialog::IsOpen());
-    EXPECT_EQ(Dialog::Message(), "您的金币不足，是否观看广告\n免费获取 10 金币?");
+    EXPECT_TRUE(engine::Dialog::IsOpen());
+    EXPECT_EQ(engine::Dialog::Message(), "您的金币不足，是否观看广告\n免费获取 10 金币?");
     EXPECT_EQ(GlobalValue::Coins(), 4);
     EXPECT_EQ(gm->SwapLeft, 2);
     EXPECT_EQ(host->Count("showRewardAd"), 0);
-    EXPECT_TRUE(Dialog::Back());  // the back action may close it
+    EXPECT_TRUE(engine::Dialog::Back());  // the back action may close it
     EXPECT_EQ(host->Count("showRewardAd"), 0);
 }
 
 TEST_F(RewardAdsTest, TheCoinVideoStoresTheCountReadAtTheOfferPlusTen) {
     GlobalValue::Coins(3);
     MakeOffer(1).bugItem();
-    ASSERT_TRUE(Dialog::Press("观看广告"));
+    ASSERT_TRUE(engine::Dialog::Press("观看广告"));
     EXPECT_EQ(host->calls, (std::vector<RecordingHost::Call>{{"showRewardAd", {""}}}));
     GlobalValue::Coins(7);  // changed meanwhile: overwritten by the reward
     for (const char* nothing : {"0#5", "0#4", "0#7", "0#3", "0#8", "0#1"})
@@ -207,7 +207,7 @@ TEST_F(RewardAdsTest, CoinsEarnedAfterTheOfferIsGoneAreKept) {
     GlobalValue::Coins(2);
     RewardAds& coinsOffer = MakeOffer(1);
     coinsOffer.bugItem();
-    ASSERT_TRUE(Dialog::Press("观看广告"));
+    ASSERT_TRUE(engine::Dialog::Press("观看广告"));
     engine.Destroy(coinsOffer.gameObject());
     engine.Step(kFrame);
     Deliver("onAdCallBack", "0#6");

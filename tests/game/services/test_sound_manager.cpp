@@ -7,7 +7,7 @@ namespace {
 
 using testing_support::Clip;
 using testing_support::kFrame;
-using Kind = RecordingAudioBackend::Event::Kind;
+using Kind = engine::RecordingAudioBackend::Event::Kind;
 
 class SoundManagerTest : public testing_support::ServicesTest {
 protected:

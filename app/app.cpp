@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "engine/core/log.h"
-
 namespace frontend {
 
 RunResult Run(const Options& options, const FrameProbe& probe) {
@@ -27,9 +25,6 @@ int Main(int argc, char** argv) {
         std::fputs(parsed.message.c_str(), *parsed.exitCode == 0 ? stdout : stderr);
         return *parsed.exitCode;
     }
-    // The game's own diagnostic lines are for the log file; a player's terminal stays quiet.
-    engine::Log::SetStderrLevel(parsed.options.verbose ? engine::Log::Level::Info
-                                                       : engine::Log::Level::Warning);
     return Run(parsed.options).exitCode;
 }
 

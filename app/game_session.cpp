@@ -19,7 +19,6 @@
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/core/random.h"
 #include "engine/platform/files.h"
 #include "engine/prefs/player_prefs.h"
 #include "game/desktop/desktop_platform.h"
@@ -221,18 +220,25 @@ GameSession::GameSession(const Options& options)
         if (showErrorDialog_)
             SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "pairlane", error_.c_str(), nullptr);
         // The log file gets the line too; stderr has it already.
-        engine::Log::SetEchoToStderr(false);
-        engine::Log::Error(error_);
-        engine::Log::SetEchoToStderr(true);
+        engine_->log().SetEchoToStderr(false);
+        engine_->log().Error(error_);
+        engine_->log().SetEchoToStderr(true);
     }
 }
 
 bool GameSession::Open() {
     const Options& o = options_;
+    // The engine comes first: the log, the settings store, the seed and the sound device are its.
+    uint64_t seed = o.seed.value_or(
+        static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+    engine_ = std::make_unique<engine::Engine>(engine::EngineSettings{.seed = seed});
+    engine::Logger& log = engine_->log();
+    // The game's own diagnostic lines are for the log file; a player's terminal stays quiet.
+    log.SetStderrLevel(o.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
     engine::DataFolder::SetApplicationName(kProgramName);
     if (!o.dataDir.empty()) engine::DataFolder::Override(o.dataDir);
     std::filesystem::path data = engine::DataFolder::Path();
-    engine::Log::OpenFile(data / "pairlane.log");
+    log.OpenFile(data / "pairlane.log");
     // Two games on one folder would overwrite each other's progress key by key. The second one
     // says so and ends (a dialog when it would have had a window) rather than play on with
     // progress that it could never keep: the player closes the other game or picks another
@@ -249,11 +255,8 @@ bool GameSession::Open() {
     // A folder where not even the lock can be made will not take the settings either; the
     // settings store says why and the run keeps its progress in memory.
     if (!folderLock_) engine::Log::Error("pairlane: cannot lock the data folder: " + why);
-    engine::PlayerPrefs::Open(data / "settings.sqlite3");
+    engine::Preferences::Of(*engine_).Open(data / "settings.sqlite3");
     game::SetLevelDataPath(o.levelData);
-    uint64_t seed = o.seed.value_or(
-        static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
-    engine::Random::InitState(seed);
 
     if (!(o.headless ? sdl_->OpenOffscreen(o, &error_) : sdl_->OpenWindow(o, &error_)))
         return false;
@@ -279,10 +282,10 @@ bool GameSession::Open() {
         sdl_->renderer, sdl_->ttf ? FindUiFont() : std::nullopt, std::move(pictures));
 
     if (!o.headless) audio_ = MixerAudioBackend::Open();
-    engine::Audio::SetBackend(audio_.get());
-    if (audio_) audio_->SetMasterVolume(engine::AudioListener::volume());
+    engine::AudioService& sound = engine::AudioService::Of(*engine_);
+    sound.SetBackend(audio_.get());
+    if (audio_) audio_->SetMasterVolume(sound.volume());
 
-    engine_ = std::make_unique<engine::Engine>();
     input_ = std::make_unique<InputRouter>();
     Resized();
     game::RegisterPackagedAudio();
@@ -433,7 +436,7 @@ int GameSession::Finish() {
             code = 1;
         }
     }
-    if (!engine::PlayerPrefs::SaveBeforeExit(kExitSaveWait)) code = 1;
+    if (!engine::Preferences::Of(*engine_).SaveBeforeExit(kExitSaveWait)) code = 1;
     return code;
 }
 
@@ -445,16 +448,15 @@ GameSession::~GameSession() {
     player_.reset();
     gamepads_.reset();
     input_.reset();
+    // The engine takes its settings store and log file with it; its sources end silently on the
+    // sound device, which goes after it.
     engine_.reset();
-    engine::Audio::SetBackend(nullptr);
     audio_.reset();
     renderer_.reset();
     sigaction(SIGINT, &sdl_->oldInt, nullptr);
     sigaction(SIGTERM, &sdl_->oldTerm, nullptr);
     sdl_.reset();
-    engine::PlayerPrefs::Close();
     folderLock_.reset();
-    engine::Log::CloseFile();
 }
 
 }  // namespace frontend

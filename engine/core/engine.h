@@ -6,10 +6,14 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/core/random.h"
 #include "engine/core/routine.h"
 
 namespace engine {
@@ -29,18 +33,51 @@ struct SceneInfo {
     int buildIndex = -1;
 };
 
-// The scene framework: owns every object, advances the world only through Step(dt), so every rule
-// is testable headless frame by frame. The newest engine alive is the current one
-// (Engine::Current()); behaviours reach their own engine through gameObject().engine().
+// What an engine starts with.
+struct EngineSettings {
+    uint64_t seed = RandomSource::kDefaultSeed;  // of the engine's one random source
+    bool echoLogToStderr = true;
+};
+
+// The scene framework: owns every object and every service the objects use (random source, log,
+// object registry, and the per-engine state of audio, settings, HTTP and physics), and advances
+// the world only through Step(dt), so every rule is testable headless frame by frame and two
+// engines in one process never see each other's state.
+//
+// The current engine (Engine::Current(), behind the static views such as Time, Random, Log) is
+// the one that is stepping, building or being torn down; otherwise the newest engine alive.
+// Behaviours reach their own engine through gameObject().engine().
 class Engine {
 public:
-    Engine();
+    explicit Engine(const EngineSettings& settings = {});
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
     static Engine& Current();
     static bool HasCurrent();
+
+    // ---- services ------------------------------------------------------------------------
+    RandomSource& random() { return random_; }
+    Logger& log() { return log_; }
+    ObjectRegistry& registry() { return registry_; }
+    const ObjectRegistry& registry() const { return registry_; }
+    // The engine's one `T`, made on first use (from the engine when T takes one) and destroyed
+    // with the engine after its objects, newest first. Subsystems outside core keep their
+    // per-engine state here: audio, the settings store, the HTTP client, physics.
+    template <class T>
+    T& Service() {
+        for (auto& s : services_)
+            if (s.key == &kServiceKey<T>) return *static_cast<T*>(s.object.get());
+        T* made;
+        if constexpr (std::is_constructible_v<T, Engine&>)
+            made = new T(*this);
+        else
+            made = new T();
+        services_.push_back(
+            {&kServiceKey<T>, ServicePtr(made, [](void* p) { delete static_cast<T*>(p); })});
+        return *made;
+    }
 
     // ---- frame loop ----------------------------------------------------------------------
     // One frame: scene switch, platform messages, Start, Update, routines and delayed calls,
@@ -110,7 +147,8 @@ public:
     int screenWidth = 1920;                // pixels
     int screenHeight = 1080;
 
-    // Hooks the platform services poll once per frame (HTTP, stand-ins), before Start.
+    // Hooks the platform services poll once per frame (HTTP, stand-ins), before Start, in the
+    // order they were added. A hook may add another; it runs from the next frame on.
     void AddFrameHook(std::function<void()> hook) { frameHooks_.push_back(std::move(hook)); }
 
     // Increments whenever anything that a ray cast or layout could see has changed.
@@ -121,6 +159,14 @@ private:
     friend class GameObject;
     friend class Component;
     friend class Transform;
+    friend class CurrentEngineScope;
+    template <class T>
+    static constexpr char kServiceKey = 0;  // one address per service type
+    using ServicePtr = std::unique_ptr<void, void (*)(void*)>;
+    struct ServiceSlot {
+        const void* key;
+        ServicePtr object;
+    };
     struct RoutineEntry {
         RoutineId id;
         Ref<Component> owner;
@@ -160,6 +206,12 @@ private:
                               float rotation);
     void CancelRoutine(RoutineId id);
 
+    // Declared first, so they outlive the objects and the services that log or hold handles.
+    Logger log_;
+    RandomSource random_;
+    ObjectRegistry registry_;
+    std::vector<ServiceSlot> services_;
+
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
     std::vector<Ref<GameObject>> destroyQueue_;
@@ -167,8 +219,9 @@ private:
     std::vector<DelayedDestroy> delayedDestroys_;
     std::deque<RoutineEntry> routines_;
     std::vector<Delayed> delayed_;
-    std::vector<std::function<void()>> frameHooks_;
+    std::deque<std::function<void()>> frameHooks_;  // a running hook stays put as more are added
     RoutineId nextRoutineId_ = 1;
+    RoutineId runningRoutine_ = 0;  // the routine being resumed, if any
     int buildDepth_ = 0;
     std::vector<Ref<GameObject>> builtRoots_;
 

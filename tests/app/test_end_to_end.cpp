@@ -14,7 +14,7 @@
 #include "app/game_session.h"
 #include "app/input_router.h"
 #include "app_test_support.h"
-#include "engine/core/log.h"
+#include "engine/core/engine.h"
 #include "engine/prefs/player_prefs.h"
 #include "game/board/handle_gameplay.h"
 #include "game/board/onet_item.h"
@@ -267,7 +267,7 @@ TEST(EndToEnd, WithoutADisplayTheGameSaysSoAndOpensNoWindow) {
     for (const char* driver : {"offscreen", "dummy"}) {
         testing::ScratchDir dir;
         setenv("SDL_VIDEODRIVER", driver, 1);
-        engine::LogCapture log;
+        testing::LogFile log(dir);
         Options o = Headless(game::GameMode::ClassicEasy, 1, dir);
         o.headless = false;
         RunResult r = frontend::Run(o);
@@ -370,10 +370,10 @@ TEST_P(AutoplayTest, TwoLevelsAreFinishedAndTheStoreAgreesWithTheReport) {
     }
 
     // The store, as the run left it, agrees.
+    engine::Engine reader;
     engine::PlayerPrefs::Open(dir.path() / "settings.sqlite3");
     EXPECT_EQ(game::GlobalValue::Reach(mode), expectedLevel);
     EXPECT_EQ(game::GlobalValue::Coins(), levels[1].at("coins").get<int>());
-    engine::PlayerPrefs::Close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, AutoplayTest,

@@ -3,21 +3,23 @@
 namespace engine {
 
 Handle ObjectRegistry::Allocate() {
-    ++live_;
-    if (!freeSlots_.empty()) {
-        uint32_t slot = freeSlots_.back();
-        freeSlots_.pop_back();
-        return {slot, generations_[slot]};
+    detail::RegistryTable& t = *table_;
+    ++t.live;
+    if (!t.freeSlots.empty()) {
+        uint32_t slot = t.freeSlots.back();
+        t.freeSlots.pop_back();
+        return {slot, t.generations[slot]};
     }
-    generations_.push_back(1);
-    return {static_cast<uint32_t>(generations_.size() - 1), 1};
+    t.generations.push_back(1);
+    return {static_cast<uint32_t>(t.generations.size() - 1), 1};
 }
 
 void ObjectRegistry::Release(Handle h) {
-    if (!Alive(h)) return;
-    ++generations_[h.slot];
-    freeSlots_.push_back(h.slot);
-    --live_;
+    detail::RegistryTable& t = *table_;
+    if (!t.Alive(h)) return;
+    ++t.generations[h.slot];
+    t.freeSlots.push_back(h.slot);
+    --t.live;
 }
 
 }  // namespace engine

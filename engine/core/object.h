@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -17,21 +18,42 @@ struct Handle {
     constexpr bool operator==(const Handle&) const = default;
 };
 
-// One engine's handles: which of its objects are alive. Owned by the engine, so a Ref must not be
-// read after the engine of its object is gone.
+namespace detail {
+// The liveness table of one engine's objects. Refs share it with the engine, so a Ref that
+// outlives its engine still reads as empty. Main thread only: the count of holders is plain.
+struct RegistryTable {
+    std::vector<uint32_t> generations{0};  // slot 0 is a sentinel
+    std::vector<uint32_t> freeSlots;
+    size_t live = 0;
+    uint32_t holders = 1;  // the engine's registry and every Ref into it
+
+    bool Alive(Handle h) const {
+        return h.slot != 0 && h.slot < generations.size() && generations[h.slot] == h.generation;
+    }
+    void Hold() { ++holders; }
+    void Drop() {
+        if (--holders == 0) delete this;
+    }
+};
+}  // namespace detail
+
+// One engine's handles: which of its objects are alive. Owned by the engine, which destroys its
+// objects first, so every handle into the table reads as dead once the engine is gone.
 class ObjectRegistry {
 public:
+    ObjectRegistry() : table_(new detail::RegistryTable) {}
+    ~ObjectRegistry() { table_->Drop(); }
+    ObjectRegistry(const ObjectRegistry&) = delete;
+    ObjectRegistry& operator=(const ObjectRegistry&) = delete;
+
     Handle Allocate();
     void Release(Handle h);
-    bool Alive(Handle h) const {
-        return h.slot != 0 && h.slot < generations_.size() && generations_[h.slot] == h.generation;
-    }
-    size_t LiveCount() const { return live_; }
+    bool Alive(Handle h) const { return table_->Alive(h); }
+    size_t LiveCount() const { return table_->live; }
+    detail::RegistryTable* table() const { return table_; }
 
 private:
-    std::vector<uint32_t> generations_{0};  // slot 0 is a sentinel
-    std::vector<uint32_t> freeSlots_;
-    size_t live_ = 0;
+    detail::RegistryTable* table_;
 };
 
 // Base of everything that lives in a scene (game objects and their components). An object gets
@@ -61,20 +83,39 @@ private:
 };
 
 // A weak reference: reads as empty once its object has been destroyed (at the end-of-frame
-// flush), never as a dangling pointer.
+// flush) or its engine has gone, never as a dangling pointer.
 template <class T>
 class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}  // NOLINT: lets `ref = nullptr` read naturally
-    Ref(T* p)               // NOLINT
-        : ptr_(p),
-          registry_(p ? static_cast<const Object*>(p)->registry() : nullptr),
-          handle_(p ? static_cast<const Object*>(p)->handle() : Handle{}) {}
+    Ref(T* p) : ptr_(p) {   // NOLINT
+        const Object* o = static_cast<const Object*>(p);
+        if (!o || !o->registry()) return;
+        handle_ = o->handle();
+        table_ = o->registry()->table();
+        table_->Hold();
+    }
     template <class U>
     Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.Get())) {}  // NOLINT
+    Ref(const Ref& o) : ptr_(o.ptr_), handle_(o.handle_), table_(o.table_) {
+        if (table_) table_->Hold();
+    }
+    Ref(Ref&& o) noexcept
+        : ptr_(std::exchange(o.ptr_, nullptr)),
+          handle_(std::exchange(o.handle_, {})),
+          table_(std::exchange(o.table_, nullptr)) {}
+    Ref& operator=(Ref o) noexcept {
+        std::swap(ptr_, o.ptr_);
+        std::swap(handle_, o.handle_);
+        std::swap(table_, o.table_);
+        return *this;
+    }
+    ~Ref() {
+        if (table_) table_->Drop();
+    }
 
-    T* Get() const { return registry_ && registry_->Alive(handle_) ? ptr_ : nullptr; }
+    T* Get() const { return table_ && table_->Alive(handle_) ? ptr_ : nullptr; }
     T* operator->() const {
         T* p = Get();
         assert(p && "Ref used after its object was destroyed; check it first");
@@ -82,11 +123,7 @@ public:
     }
     T& operator*() const { return *operator->(); }
     explicit operator bool() const { return Get() != nullptr; }
-    void Reset() {
-        ptr_ = nullptr;
-        registry_ = nullptr;
-        handle_ = {};
-    }
+    void Reset() { *this = Ref(); }
     // Identity, whether alive or not.
     bool Is(const T* p) const { return p && ptr_ == p && Get() == p; }
     bool operator==(const Ref& o) const { return Get() == o.Get(); }
@@ -94,8 +131,8 @@ public:
 
 private:
     T* ptr_ = nullptr;
-    const ObjectRegistry* registry_ = nullptr;
     Handle handle_;
+    detail::RegistryTable* table_ = nullptr;
 };
 
 }  // namespace engine

@@ -147,4 +147,28 @@ TEST(FreshEngine, StartsWithNothingOfTheEngineBefore) {
     EXPECT_EQ(fresh.registry().LiveCount(), 0u);
 }
 
+// Handles are the engine's, and a reference kept past its engine reads as gone, also when a new
+// engine takes the old one's place and hands out the same slots.
+TEST(RefAfterItsEngine, ReadsAsEmpty) {
+    Ref<GameObject> kept;
+    Ref<Component> keptUser;
+    {
+        Engine gone;
+        GameObject& go = gone.CreateObject("Kept");
+        kept = &go;
+        keptUser = &go.AddComponent<Behaviour>();
+        ASSERT_TRUE(kept && keptUser);
+    }
+    EXPECT_FALSE(kept);
+    EXPECT_FALSE(keptUser);
+    auto next = std::make_unique<Engine>();
+    GameObject& same = next->CreateObject("Kept");
+    same.AddComponent<Behaviour>();
+    EXPECT_EQ(same.handle(), Handle({1, 1}));  // the slot the kept reference names
+    EXPECT_FALSE(kept);
+    EXPECT_FALSE(keptUser);
+    const Ref<GameObject> copy = kept;
+    EXPECT_EQ(copy.Get(), nullptr);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "game/rules/game_manager.h"
 
+#include "engine/core/facades.h"
 #include "game/board/handle_gameplay.h"
 #include "game/rules/global_value.h"
 #include "game/screens/floating_text.h"

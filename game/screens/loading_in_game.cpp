@@ -1,5 +1,6 @@
 #include "game/screens/loading_in_game.h"
 
+#include "engine/core/facades.h"
 #include "game/screens/loading.h"
 
 namespace game {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/core/facades.h"
 #include "rules_fixture.h"
 
 namespace rules_test {

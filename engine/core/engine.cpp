@@ -329,43 +329,41 @@ RoutineId Engine::AddRoutine(Component& owner, Routine r) {
     return routines_.back().id;
 }
 
-namespace {
-void Cancel(auto& entry, RoutineId running) {
+void Engine::Cancel(RoutineEntry& entry) {
     if (entry.cancelled) return;
     entry.cancelled = true;
     // The running routine is destroyed once it has suspended, never in the middle of its body.
-    if (entry.id != running && entry.handle) {
+    if (entry.id != runningRoutine_ && entry.handle) {
         entry.handle.destroy();
         entry.handle = {};
     }
 }
-}  // namespace
 
 void Engine::CancelRoutine(RoutineId id) {
     for (auto& e : routines_)
-        if (e.id == id) Cancel(e, runningRoutine_);
+        if (e.id == id) Cancel(e);
 }
 
 void Engine::StopRoutinesOf(const Component& c) {
     for (auto& e : routines_)
-        if (e.owner.Get() == &c || !e.owner) Cancel(e, runningRoutine_);
+        if (e.owner.Get() == &c || !e.owner) Cancel(e);
 }
 
 void Engine::StopRoutinesOf(const GameObject& go, bool recursive) {
     for (auto& e : routines_) {
         Component* owner = e.owner.Get();
         if (!owner) {
-            Cancel(e, runningRoutine_);
+            Cancel(e);
             continue;
         }
         if (&owner->gameObject() == &go) {
-            Cancel(e, runningRoutine_);
+            Cancel(e);
             continue;
         }
         if (recursive) {
             for (Transform* t = owner->transform().parent(); t; t = t->parent())
                 if (&t->gameObject() == &go) {
-                    Cancel(e, runningRoutine_);
+                    Cancel(e);
                     break;
                 }
         }
@@ -378,7 +376,7 @@ void Engine::RunRoutinePass() {
         if (e.cancelled) continue;
         Component* owner = e.owner.Get();
         if (!owner || !owner->gameObject().activeInHierarchy()) {
-            Cancel(e, runningRoutine_);
+            Cancel(e);
             continue;
         }
         if (e.started) {

@@ -159,7 +159,6 @@ private:
     friend class GameObject;
     friend class Component;
     friend class Transform;
-    friend class CurrentEngineScope;
     template <class T>
     static constexpr char kServiceKey = 0;  // one address per service type
     using ServicePtr = std::unique_ptr<void, void (*)(void*)>;
@@ -205,6 +204,7 @@ private:
     GameObject& InstantiateAt(const Template& t, Transform* parent, const Vec3* worldPosition,
                               float rotation);
     void CancelRoutine(RoutineId id);
+    void Cancel(RoutineEntry& entry);
 
     // Declared first, so they outlive the objects and the services that log or hold handles.
     Logger log_;

@@ -9,7 +9,6 @@
 
 namespace engine {
 
-class Engine;
 class LogCapture;
 
 enum class LogLevel { Info, Warning, Error };

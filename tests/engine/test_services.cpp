@@ -147,6 +147,21 @@ TEST(FreshEngine, StartsWithNothingOfTheEngineBefore) {
     EXPECT_EQ(fresh.registry().LiveCount(), 0u);
 }
 
+// The platform layer joins the frame through hooks; one made on first use (as the HTTP session
+// is) may be added from inside another hook, and starts with the next frame.
+TEST(FrameHooks, AHookMayAddAnotherThatRunsFromTheNextFrame) {
+    Engine engine;
+    std::vector<std::string> runs;
+    engine.AddFrameHook([&] {
+        runs.push_back("first");
+        if (runs.size() == 1) engine.AddFrameHook([&] { runs.push_back("added"); });
+    });
+    engine.Step(0.1);
+    EXPECT_EQ(runs, std::vector<std::string>{"first"});
+    engine.Step(0.1);
+    EXPECT_EQ(runs, (std::vector<std::string>{"first", "first", "added"}));
+}
+
 // Handles are the engine's, and a reference kept past its engine reads as gone, also when a new
 // engine takes the old one's place and hands out the same slots.
 TEST(RefAfterItsEngine, ReadsAsEmpty) {

@@ -123,7 +123,7 @@ HttpSession& HttpSession::Of(Engine& engine) {
     return engine.Service<HttpSession>();
 }
 
-HttpSession::HttpSession(Engine& engine) : state_(std::make_unique<State>()) {
+HttpSession::HttpSession(Engine& engine) : state_(std::make_unique<State>()), engine_(engine) {
     // The hook lives as long as the engine, and so does this session.
     engine.AddFrameHook([this] { Poll(); });
 }
@@ -211,9 +211,10 @@ void HttpSession::Poll() {
         try {
             f.done(f.result);
         } catch (const std::exception& ex) {
-            Log::Error(std::string("an HTTP callback ended with an exception: ") + ex.what());
+            engine_.log().Error(std::string("an HTTP callback ended with an exception: ") +
+                                ex.what());
         } catch (...) {
-            Log::Error("an HTTP callback ended with an unknown exception");
+            engine_.log().Error("an HTTP callback ended with an unknown exception");
         }
     }
 }

@@ -45,6 +45,7 @@ public:
 private:
     struct State;
     std::unique_ptr<State> state_;
+    Engine& engine_;  // whose log hears of callbacks that throw
 };
 
 // Static view of the current engine's HTTP requests.

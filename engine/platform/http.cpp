@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/core/log.h"
 
 namespace engine {
 namespace {

@@ -40,7 +40,7 @@ struct EngineSettings {
 };
 
 // The scene framework: owns every object and every service the objects use (random source, log,
-// object registry, and the per-engine state of audio, settings, HTTP and physics), and advances
+// object registry, and the per-engine state of audio, settings and HTTP), and advances
 // the world only through Step(dt), so every rule is testable headless frame by frame and two
 // engines in one process never see each other's state.
 //
@@ -64,19 +64,20 @@ public:
     const ObjectRegistry& registry() const { return registry_; }
     // The engine's one `T`, made on first use (from the engine when T takes one) and destroyed
     // with the engine after its objects, newest first. Subsystems outside core keep their
-    // per-engine state here: audio, the settings store, the HTTP client, physics.
+    // per-engine state here: audio, the settings store, the HTTP client (and the physics caches
+    // are to join them).
     template <class T>
     T& Service() {
         for (auto& s : services_)
             if (s.key == &kServiceKey<T>) return *static_cast<T*>(s.object.get());
-        T* made;
+        ServicePtr owned(nullptr, [](void* p) { delete static_cast<T*>(p); });
         if constexpr (std::is_constructible_v<T, Engine&>)
-            made = new T(*this);
+            owned.reset(new T(*this));
         else
-            made = new T();
-        services_.push_back(
-            {&kServiceKey<T>, ServicePtr(made, [](void* p) { delete static_cast<T*>(p); })});
-        return *made;
+            owned.reset(new T());
+        T& made = *static_cast<T*>(owned.get());
+        services_.push_back({&kServiceKey<T>, std::move(owned)});
+        return made;
     }
 
     // ---- frame loop ----------------------------------------------------------------------

@@ -44,8 +44,9 @@ private:
     std::vector<LogCapture*> captures_;
 };
 
-// Static view of the current engine's log, as the scene framework spells it. With no engine
-// alive, a line goes to stderr only.
+// Static view of the current engine's log, as the scene framework spells it; from the main
+// thread, which is the one that has a current engine. With no engine alive, a line goes to stderr
+// only.
 class Log {
 public:
     using Level = LogLevel;

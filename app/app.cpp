@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "app/null_session.h"
-#include "engine/core/log.h"
 
 namespace frontend {
 
@@ -18,9 +17,6 @@ int Main(int argc, char** argv) {
         std::fputs(parsed.message.c_str(), *parsed.exitCode == 0 ? stdout : stderr);
         return *parsed.exitCode;
     }
-    // The game's own diagnostic lines are for the log file; a player's terminal stays quiet.
-    engine::Log::SetStderrLevel(parsed.options.verbose ? engine::Log::Level::Info
-                                                       : engine::Log::Level::Warning);
     const Options& o = parsed.options;
     return (NeedsNoPixels(o) ? RunNull(o) : Run(o)).exitCode;
 }

@@ -10,7 +10,6 @@
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/core/random.h"
 #include "engine/prefs/player_prefs.h"
 #include "game/desktop/desktop_platform.h"
 #include "game/rules/global_value.h"
@@ -69,10 +68,17 @@ GameRun::GameRun(const Options& options) : options_(options) {
 
 bool GameRun::OpenData() {
     const Options& o = options_;
+    // The engine comes first: the log, the settings store, the seed and the sound are its.
+    seed_ = o.seed.value_or(
+        static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+    engine_ = std::make_unique<engine::Engine>(engine::EngineSettings{.seed = seed_});
+    engine::Logger& log = engine_->log();
+    // The game's own diagnostic lines are for the log file; a player's terminal stays quiet.
+    log.SetStderrLevel(o.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
     engine::DataFolder::SetApplicationName(kProgramName);
     if (!o.dataDir.empty()) engine::DataFolder::Override(o.dataDir);
     std::filesystem::path data = engine::DataFolder::Path();
-    engine::Log::OpenFile(data / "pairlane.log");
+    log.OpenFile(data / "pairlane.log");
     // Two games on one folder would overwrite each other's progress key by key. The second one
     // says so and ends (a dialog when it would have had a window) rather than play on with
     // progress that it could never keep: the player closes the other game or picks another
@@ -88,12 +94,9 @@ bool GameRun::OpenData() {
     }
     // A folder where not even the lock can be made will not take the settings either; the
     // settings store says why and the run keeps its progress in memory.
-    if (!folderLock_) engine::Log::Error("pairlane: cannot lock the data folder: " + why);
-    engine::PlayerPrefs::Open(data / "settings.sqlite3");
+    if (!folderLock_) log.Error("pairlane: cannot lock the data folder: " + why);
+    engine::Preferences::Of(*engine_).Open(data / "settings.sqlite3");
     game::SetLevelDataPath(o.levelData);
-    seed_ = o.seed.value_or(
-        static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
-    engine::Random::InitState(seed_);
     return true;
 }
 
@@ -104,10 +107,12 @@ void GameRun::Fail(std::string error, bool dialog) {
 
 void GameRun::ReportFailure() const {
     std::fprintf(stderr, "%s\n", error_.c_str());
+    if (!engine_) return;
     // The log file gets the line too; stderr has it already.
-    engine::Log::SetEchoToStderr(false);
-    engine::Log::Error(error_);
-    engine::Log::SetEchoToStderr(true);
+    engine::Logger& log = engine_->log();
+    log.SetEchoToStderr(false);
+    log.Error(error_);
+    log.SetEchoToStderr(true);
 }
 
 void GameRun::LogStart() const {
@@ -117,10 +122,10 @@ void GameRun::LogStart() const {
 
 void GameRun::Start(int outputWidth, int outputHeight, engine::AudioBackend* audio) {
     const Options& o = options_;
-    engine::Audio::SetBackend(audio);
-    if (audio) audio->SetMasterVolume(engine::AudioListener::volume());
+    engine::AudioService& sound = engine::AudioService::Of(*engine_);
+    sound.SetBackend(audio);
+    if (audio) audio->SetMasterVolume(sound.volume());
 
-    engine_ = std::make_unique<engine::Engine>();
     input_ = std::make_unique<InputRouter>();
     Resize(outputWidth, outputHeight);
     game::RegisterPackagedAudio();
@@ -172,7 +177,7 @@ bool GameRun::Step(double seconds, const FrameProbe& probe) {
 int GameRun::Finish() {
     if (finished_) return 0;
     finished_ = true;
-    if (!engine_) return 1;
+    if (!input_) return 1;  // a run that never started has nothing to finish
     int code = 0;
     tracker_.Finish();
     if (!options_.report.empty()) {
@@ -182,7 +187,7 @@ int GameRun::Finish() {
             code = 1;
         }
     }
-    if (!engine::PlayerPrefs::SaveBeforeExit(kExitSaveWait)) code = 1;
+    if (!engine::Preferences::Of(*engine_).SaveBeforeExit(kExitSaveWait)) code = 1;
     return code;
 }
 
@@ -191,17 +196,16 @@ void GameRun::CloseGame() {
     if (engine_) game::desktop::UninstallDesktopPlatform();
     player_.reset();
     input_.reset();
+    // The engine takes its settings store and log file with it; its sources end silently on the
+    // sound device, which goes after it.
     engine_.reset();
-    engine::Audio::SetBackend(nullptr);
 }
 
 GameRun::~GameRun() {
     Finish();
     CloseGame();
     signals_.reset();
-    engine::PlayerPrefs::Close();
     folderLock_.reset();
-    engine::Log::CloseFile();
 }
 
 }  // namespace frontend

@@ -85,7 +85,6 @@ double StatusKiB(const std::string& key) {
 // One session plays 50 levels, drawing every 10th frame: its peak and resident memory after the
 // 1st, 10th, 25th and 50th level.
 void BM_MemoryOverLevels(benchmark::State& state) {
-    engine::Log::SetEchoToStderr(false);
     for (auto _ : state) {
         ScratchFolder folder("memory");
         frontend::Options o = Headless(folder, game::GameMode::ClassicEasy);
@@ -107,7 +106,7 @@ void BM_MemoryOverLevels(benchmark::State& state) {
                                         s.renderer().texts().bytes()) /
                     (1024.0 * 1024.0);
                 state.counters["objectsAfter" + n] =
-                    static_cast<double>(engine::ObjectRegistry::LiveCount());
+                    static_cast<double>(engine::Engine::Current().registry().LiveCount());
                 ++next;
             }
             if (s.frames() > 30u * 60 * 60 * 2) break;  // two hours of game time: stuck
@@ -117,13 +116,11 @@ void BM_MemoryOverLevels(benchmark::State& state) {
             static_cast<double>(s.renderer().sprites().size() + s.renderer().texts().size());
         state.counters["frames"] = static_cast<double>(s.frames());
     }
-    engine::Log::SetEchoToStderr(true);
 }
 // First, so that the process's peak is this run's own.
 BENCHMARK(BM_MemoryOverLevels)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_PlaySceneFrame(benchmark::State& state) {
-    engine::Log::SetEchoToStderr(false);
     ScratchFolder folder("frame");
     GameSession s(Headless(folder, game::GameMode::ClassicHard));
     if (!s.ok() || !StartPlaying(s)) {
@@ -140,12 +137,10 @@ void BM_PlaySceneFrame(benchmark::State& state) {
         static_cast<double>(s.renderer().sprites().size() + s.renderer().texts().size());
     state.counters["texturesMade"] =
         static_cast<double>(s.renderer().sprites().created() + s.renderer().texts().created());
-    engine::Log::SetEchoToStderr(true);
 }
 BENCHMARK(BM_PlaySceneFrame)->Unit(benchmark::kMillisecond);
 
 void BM_DrawFullBoard(benchmark::State& state) {
-    engine::Log::SetEchoToStderr(false);
     ScratchFolder folder("draw");
     GameSession s(Headless(folder, game::GameMode::ClassicHard));
     if (!s.ok() || !StartPlaying(s)) {
@@ -154,7 +149,6 @@ void BM_DrawFullBoard(benchmark::State& state) {
     }
     for (auto _ : state)
         s.Draw();
-    engine::Log::SetEchoToStderr(true);
 }
 BENCHMARK(BM_DrawFullBoard)->Unit(benchmark::kMillisecond);
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/prefs/player_prefs.h"
 
@@ -88,6 +89,13 @@ private:
     static void Shutdown(void*) {}
 };
 
+// The engine whose log the store writes to: one, quiet, for the whole run (never destroyed, so
+// the store may log at exit).
+engine::Engine& FuzzEngine() {
+    static engine::Engine* const e = new engine::Engine({.echoLogToStderr = false});
+    return *e;
+}
+
 // A folder in memory where the platform has one: the store syncs every write.
 std::filesystem::path Scratch() {
     static const std::filesystem::path dir = [] {
@@ -96,7 +104,7 @@ std::filesystem::path Scratch() {
                                          : std::filesystem::temp_directory_path();
         auto d = base / ("pairlane_fuzz_settings_" + std::to_string(::getpid()));
         std::filesystem::create_directories(d);
-        engine::Log::SetEchoToStderr(false);
+        FuzzEngine();
         PoolAllocator::Install();
         // One process, one connection at a time: file locks only cost system calls here. The
         // store's own logic (checks, moving aside, the fresh file) runs all the same.
@@ -130,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ::close(fd);
 
-    engine::LogCapture log;
+    engine::LogCapture log(FuzzEngine().log());
     auto store = engine::OpenSqlitePrefs(file);
     if (!store) {
         if (log.Lines().empty()) std::abort();  // a refusal always says why

@@ -75,7 +75,7 @@ void Animator::Sample() {
 void Animator::LateUpdate() {
     if (!controller) return;
     if (state_.empty()) Enter(controller->entry);
-    time_ += Time::deltaTime();
+    time_ += gameObject().engine().deltaTime();
     const AnimClip* clip = controller->Find(state_);
     bool ended = clip && !clip->loop && time_ + 1e-5f >= clip->length;  // summed frame times drift
     // Transitions: at most a few hops a frame, so a chain of instant states cannot spin forever.

@@ -5,14 +5,6 @@
 #include "engine/core/engine.h"
 
 namespace engine {
-namespace {
-AudioBackend* g_backend = nullptr;
-float g_master = 1;
-std::map<std::string, ClipPtr>& ClipTable() {
-    static std::map<std::string, ClipPtr> t;
-    return t;
-}
-}  // namespace
 
 void RecordingAudioBackend::Play(uint64_t source, const ClipPtr& clip, bool loop, float volume) {
     events.push_back({Event::Kind::Play, source, clip ? clip->name : "", loop, volume});
@@ -35,24 +27,46 @@ int RecordingAudioBackend::CountOneShots(const std::string& clip) const {
     }));
 }
 
+AudioService& AudioService::Of(Engine& engine) {
+    return engine.Service<AudioService>();
+}
+
+void AudioService::SetVolume(float v) {
+    volume_ = v;
+    if (backend_) backend_->SetMasterVolume(v);
+}
+
+void AudioService::RegisterAudioClip(const std::string& path, ClipPtr clip) {
+    clips_[path] = std::move(clip);
+}
+
+ClipPtr AudioService::LoadAudioClip(const std::string& path) const {
+    auto it = clips_.find(path);
+    return it == clips_.end() ? nullptr : it->second;
+}
+
+namespace {
+AudioService& Current() {
+    return AudioService::Of(Engine::Current());
+}
+}  // namespace
+
 AudioBackend* Audio::SetBackend(AudioBackend* backend) {
-    return std::exchange(g_backend, backend);
+    return Current().SetBackend(backend);
 }
 AudioBackend* Audio::backend() {
-    return g_backend;
+    return Current().backend();
 }
 
 float AudioListener::volume() {
-    return g_master;
+    return Current().volume();
 }
 void AudioListener::SetVolume(float v) {
-    g_master = v;
-    if (g_backend) g_backend->SetMasterVolume(v);
+    Current().SetVolume(v);
 }
 
-uint64_t AudioSource::NextId() {
-    static uint64_t next = 1;
-    return next++;
+AudioBackend* AudioSource::Backend() const {
+    return AudioService::Of(gameObject().engine()).backend();
 }
 
 void AudioSource::Awake() {
@@ -65,44 +79,43 @@ void AudioSource::OnDisable() {
 
 void AudioSource::SetVolume(float v) {
     volume_ = v;
-    if (g_backend) g_backend->SetVolume(id_, v);
+    if (AudioBackend* b = Backend()) b->SetVolume(id(), v);
 }
 
 void AudioSource::Play() {
     if (!clip) return;
     playing_ = true;
-    startedAt_ = Engine::Current().unscaledTime();
-    if (g_backend) g_backend->Play(id_, clip, loop, volume_);
+    startedAt_ = gameObject().engine().unscaledTime();
+    if (AudioBackend* b = Backend()) b->Play(id(), clip, loop, volume_);
 }
 
 void AudioSource::Stop() {
     if (!playing_) return;
     playing_ = false;
-    if (g_backend) g_backend->Stop(id_);
+    if (AudioBackend* b = Backend()) b->Stop(id());
 }
 
 bool AudioSource::isPlaying() const {
     if (!playing_ || !clip) return false;
     if (loop) return true;
-    return Engine::Current().unscaledTime() - startedAt_ < clip->length();
+    return gameObject().engine().unscaledTime() - startedAt_ < clip->length();
 }
 
 void AudioSource::PlayOneShot(const ClipPtr& c, float volumeScale) {
     if (!c) return;
-    if (g_backend) g_backend->PlayOneShot(id_, c, volume_ * volumeScale);
+    if (AudioBackend* b = Backend()) b->PlayOneShot(id(), c, volume_ * volumeScale);
 }
 
 void Resources::RegisterAudioClip(const std::string& path, ClipPtr clip) {
-    ClipTable()[path] = std::move(clip);
+    Current().RegisterAudioClip(path, std::move(clip));
 }
 
 ClipPtr Resources::LoadAudioClip(const std::string& path) {
-    auto it = ClipTable().find(path);
-    return it == ClipTable().end() ? nullptr : it->second;
+    return Current().LoadAudioClip(path);
 }
 
 void Resources::Clear() {
-    ClipTable().clear();
+    Current().ClearClips();
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -55,14 +56,40 @@ public:
     int CountOneShots(const std::string& clip) const;
 };
 
+class Engine;
+
+// One engine's sound: the device its sources play on, the listener's master volume and the
+// packaged clips by path (e.g. "Audio/music1").
+class AudioService {
+public:
+    static AudioService& Of(Engine& engine);
+
+    // Not owned, and must outlive the engine's sources; nullptr: silent. The previous backend is
+    // returned.
+    AudioBackend* SetBackend(AudioBackend* backend) { return std::exchange(backend_, backend); }
+    AudioBackend* backend() const { return backend_; }
+
+    float volume() const { return volume_; }
+    void SetVolume(float v);
+
+    void RegisterAudioClip(const std::string& path, ClipPtr clip);
+    ClipPtr LoadAudioClip(const std::string& path) const;  // nullptr when absent
+    void ClearClips() { clips_.clear(); }
+
+private:
+    AudioBackend* backend_ = nullptr;
+    float volume_ = 1;
+    std::map<std::string, ClipPtr> clips_;
+};
+
+// Static view of the current engine's audio device.
 class Audio {
 public:
-    // Not owned; nullptr: silent. The previous backend is returned.
     static AudioBackend* SetBackend(AudioBackend* backend);
     static AudioBackend* backend();
 };
 
-// The global output volume (the listener's master volume).
+// The current engine's output volume (the listener's master volume).
 class AudioListener {
 public:
     static float volume();
@@ -83,21 +110,21 @@ public:
     // (unscaled) time, since a pause mutes through the master volume, not by stopping sources.
     bool isPlaying() const;
     void PlayOneShot(const ClipPtr& c, float volumeScale = 1);
-    uint64_t id() const { return id_; }
+    // Names this source to the device: its handle, which no other object of its engine ever has.
+    uint64_t id() const { return uint64_t{handle().generation} << 32 | handle().slot; }
 
 protected:
     void Awake() override;
     void OnDisable() override;
 
 private:
-    static uint64_t NextId();
-    uint64_t id_ = NextId();
+    AudioBackend* Backend() const;
     float volume_ = 1;
     bool playing_ = false;
     double startedAt_ = 0;
 };
 
-// Packaged resources by path, e.g. "Audio/music1".
+// Static view of the current engine's packaged resources.
 class Resources {
 public:
     static void RegisterAudioClip(const std::string& path, ClipPtr clip);

@@ -1,7 +1,6 @@
 #include "engine/core/component.h"
 
 #include "engine/core/engine.h"
-#include "engine/core/log.h"
 
 namespace engine {
 
@@ -41,7 +40,8 @@ void Component::Invoke(const std::string& method, float seconds) {
     Invoke(
         [this, method] {
             if (!CallMessage(method, {}))
-                Log::Error("Invoke: '" + gameObject().name + "' has no method " + method);
+                gameObject().engine().log().Error("Invoke: '" + gameObject().name +
+                                                  "' has no method " + method);
         },
         seconds);
 }

@@ -6,21 +6,48 @@
 #include <unordered_set>
 
 #include "engine/core/log.h"
-#include "engine/platform/http.h"
 
 namespace engine {
 namespace {
 
-Engine* g_current = nullptr;
-// Engines alive, oldest first; the newest is current. A test may make a second engine while
-// another lives, and the older becomes current again when the newer one goes.
-std::vector<Engine*>& LiveEngines() {
-    static std::vector<Engine*> live;
-    return live;
+// Which engine the static views reach. Engines alive, oldest first, and the engines inside a
+// step, a build or their own teardown, innermost last: the innermost of those is current, else
+// the newest alive. A test may make a second engine while another lives; stepping the older one
+// makes it current for that frame, and it becomes current again when the newer one goes.
+struct CurrentEngines {
+    std::vector<Engine*> live;
+    std::vector<Engine*> running;
+    Engine* current = nullptr;
+
+    void Update() {
+        current = !running.empty() ? running.back() : live.empty() ? nullptr : live.back();
+    }
+};
+
+CurrentEngines& Engines() {
+    static CurrentEngines engines;
+    return engines;
 }
+
 constexpr double kTimeEpsilon = 1e-6;  // absorbs float drift of summed frame times
 
 }  // namespace
+
+// Makes an engine current while it runs its own code (a frame, a build, its teardown), so the
+// static views used by its behaviours reach it and not the newest engine.
+class CurrentEngineScope {
+public:
+    explicit CurrentEngineScope(Engine& engine) {
+        Engines().running.push_back(&engine);
+        Engines().Update();
+    }
+    ~CurrentEngineScope() {
+        Engines().running.pop_back();
+        Engines().Update();
+    }
+    CurrentEngineScope(const CurrentEngineScope&) = delete;
+    CurrentEngineScope& operator=(const CurrentEngineScope&) = delete;
+};
 
 namespace detail {
 double SchedulerTime() {
@@ -31,35 +58,45 @@ uint64_t SchedulerFrame() {
 }
 }  // namespace detail
 
-Engine::Engine() {
-    LiveEngines().push_back(this);
-    g_current = this;
+Engine::Engine(const EngineSettings& settings)
+    : log_(settings.echoLogToStderr), random_(settings.seed) {
+    Engines().live.push_back(this);
+    Engines().Update();
 }
 
 Engine::~Engine() {
-    // Every object ends with its lifecycle calls, so statics published by behaviours are cleared.
-    for (int guard = 0; guard < 8 && !roots_.empty(); ++guard) {
-        auto roots = roots_;
-        for (GameObject* r : roots)
-            DestroyNow(*r);
+    {
+        CurrentEngineScope scope(*this);
+        // Every object ends with its lifecycle calls, so statics published by behaviours are
+        // cleared.
+        for (int guard = 0; guard < 8 && !roots_.empty(); ++guard) {
+            auto roots = roots_;
+            for (GameObject* r : roots)
+                DestroyNow(*r);
+        }
+        for (auto& e : routines_)
+            if (e.handle) e.handle.destroy();
+        routines_.clear();
+        objects_.clear();
+        // Newest first: a service may use one made before it (HTTP requests cancelled here never
+        // call back into the next world).
+        while (!services_.empty())
+            services_.pop_back();
     }
-    for (auto& e : routines_)
-        if (e.handle) e.handle.destroy();
-    routines_.clear();
-    objects_.clear();
-    // Requests of this world must not call back into the next one.
-    HttpClient::CancelAll();
-    std::erase(LiveEngines(), this);
-    g_current = LiveEngines().empty() ? nullptr : LiveEngines().back();
+    std::erase(Engines().live, this);
+    Engines().Update();
 }
 
 Engine& Engine::Current() {
-    assert(g_current && "no engine is running");
-    return *g_current;
+    Engine* current = Engines().current;
+    assert(current &&
+           "no engine is alive: make an Engine before using Time, Random, Log, "
+           "PlayerPrefs, audio or scenes");
+    return *current;
 }
 
 bool Engine::HasCurrent() {
-    return g_current != nullptr;
+    return Engines().current != nullptr;
 }
 
 // ---- objects -----------------------------------------------------------------------------
@@ -83,6 +120,7 @@ GameObject& Engine::CreateUiObject(const std::string& name, Transform* parent, V
 }
 
 void Engine::Build(const std::function<void()>& fn) {
+    CurrentEngineScope scope(*this);
     ++buildDepth_;
     fn();
     if (--buildDepth_ > 0) return;
@@ -292,19 +330,15 @@ RoutineId Engine::AddRoutine(Component& owner, Routine r) {
     return routines_.back().id;
 }
 
-namespace {
-RoutineId g_running = 0;
-
-void Cancel(auto& entry) {
+void Engine::Cancel(RoutineEntry& entry) {
     if (entry.cancelled) return;
     entry.cancelled = true;
     // The running routine is destroyed once it has suspended, never in the middle of its body.
-    if (entry.id != g_running && entry.handle) {
+    if (entry.id != runningRoutine_ && entry.handle) {
         entry.handle.destroy();
         entry.handle = {};
     }
 }
-}  // namespace
 
 void Engine::CancelRoutine(RoutineId id) {
     for (auto& e : routines_)
@@ -354,18 +388,18 @@ void Engine::RunRoutinePass() {
         e.started = true;
         RoutineId id = e.id;
         Routine::Handle h = e.handle;
-        g_running = id;
+        runningRoutine_ = id;
         h.resume();
-        g_running = 0;
+        runningRoutine_ = 0;
         RoutineEntry& after = routines_[i];  // deque references survive push_back
         if (h.done()) {
             if (auto err = h.promise().error) {
                 try {
                     std::rethrow_exception(err);
                 } catch (const std::exception& ex) {
-                    Log::Error(std::string("a routine ended with an exception: ") + ex.what());
+                    log_.Error(std::string("a routine ended with an exception: ") + ex.what());
                 } catch (...) {
-                    Log::Error("a routine ended with an unknown exception");
+                    log_.Error("a routine ended with an unknown exception");
                 }
             }
             after.cancelled = true;
@@ -470,7 +504,7 @@ int Engine::RegisterScene(const std::string& name, std::function<void(Engine&)> 
 
 void Engine::LoadScene(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= static_cast<int>(scenes_.size())) {
-        Log::Error("scene " + std::to_string(buildIndex) + " is not in the scene list");
+        log_.Error("scene " + std::to_string(buildIndex) + " is not in the scene list");
         return;
     }
     if (pendingScene_) return;  // the first load to complete replaces the scene
@@ -481,7 +515,7 @@ void Engine::LoadScene(int buildIndex) {
 void Engine::LoadScene(const std::string& name) {
     for (size_t i = 0; i < scenes_.size(); ++i)
         if (scenes_[i].name == name) return LoadScene(static_cast<int>(i));
-    Log::Error("scene '" + name + "' is not in the scene list");
+    log_.Error("scene '" + name + "' is not in the scene list");
 }
 
 void Engine::LoadSceneAsync(int buildIndex) {
@@ -493,7 +527,7 @@ void Engine::LoadSceneAsync(int buildIndex) {
 void Engine::LoadSceneAsync(const std::string& name) {
     for (size_t i = 0; i < scenes_.size(); ++i)
         if (scenes_[i].name == name) return LoadSceneAsync(static_cast<int>(i));
-    Log::Error("scene '" + name + "' is not in the scene list");
+    log_.Error("scene '" + name + "' is not in the scene list");
 }
 
 void Engine::SwitchScene() {
@@ -522,6 +556,7 @@ void Engine::SendMessage(const std::string& objectName, const std::string& metho
 // ---- frame -------------------------------------------------------------------------------
 
 void Engine::Step(double dt) {
+    CurrentEngineScope scope(*this);
     if (dt < 0) dt = 0;
     ++frame_;
     unscaledDeltaTime_ = static_cast<float>(dt);
@@ -540,10 +575,9 @@ void Engine::Step(double dt) {
     for (auto& m : inbox) {
         GameObject* target = Find(m.object);
         if (!target || !target->SendMessage(m.method, m.arg))
-            Log::Error("message " + m.method + " for '" + m.object + "' has no receiver");
+            log_.Error("message " + m.method + " for '" + m.object + "' has no receiver");
     }
-    HttpClient::Poll();
-    for (size_t i = 0; i < frameHooks_.size(); ++i)
+    for (size_t i = 0, n = frameHooks_.size(); i < n; ++i)
         frameHooks_[i]();
 
     RunStartPass();

@@ -6,10 +6,14 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/core/random.h"
 #include "engine/core/routine.h"
 
 namespace engine {
@@ -29,18 +33,52 @@ struct SceneInfo {
     int buildIndex = -1;
 };
 
-// The scene framework: owns every object, advances the world only through Step(dt), so every rule
-// is testable headless frame by frame. The newest engine alive is the current one
-// (Engine::Current()); behaviours reach their own engine through gameObject().engine().
+// What an engine starts with.
+struct EngineSettings {
+    uint64_t seed = RandomSource::kDefaultSeed;  // of the engine's one random source
+    bool echoLogToStderr = true;
+};
+
+// The scene framework: owns every object and every service the objects use (random source, log,
+// object registry, and the per-engine state of audio, settings and HTTP), and advances
+// the world only through Step(dt), so every rule is testable headless frame by frame and two
+// engines in one process never see each other's state.
+//
+// The current engine (Engine::Current(), behind the static views such as Time, Random, Log) is
+// the one that is stepping, building or being torn down; otherwise the newest engine alive.
+// Behaviours reach their own engine through gameObject().engine().
 class Engine {
 public:
-    Engine();
+    explicit Engine(const EngineSettings& settings = {});
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
     static Engine& Current();
     static bool HasCurrent();
+
+    // ---- services ------------------------------------------------------------------------
+    RandomSource& random() { return random_; }
+    Logger& log() { return log_; }
+    ObjectRegistry& registry() { return registry_; }
+    const ObjectRegistry& registry() const { return registry_; }
+    // The engine's one `T`, made on first use (from the engine when T takes one) and destroyed
+    // with the engine after its objects, newest first. Subsystems outside core keep their
+    // per-engine state here: audio, the settings store, the HTTP client (and the physics caches
+    // are to join them).
+    template <class T>
+    T& Service() {
+        for (auto& s : services_)
+            if (s.key == &kServiceKey<T>) return *static_cast<T*>(s.object.get());
+        ServicePtr owned(nullptr, [](void* p) { delete static_cast<T*>(p); });
+        if constexpr (std::is_constructible_v<T, Engine&>)
+            owned.reset(new T(*this));
+        else
+            owned.reset(new T());
+        T& made = *static_cast<T*>(owned.get());
+        services_.push_back({&kServiceKey<T>, std::move(owned)});
+        return made;
+    }
 
     // ---- frame loop ----------------------------------------------------------------------
     // One frame: scene switch, platform messages, Start, Update, routines and delayed calls,
@@ -110,7 +148,8 @@ public:
     int screenWidth = 1920;                // pixels
     int screenHeight = 1080;
 
-    // Hooks the platform services poll once per frame (HTTP, stand-ins), before Start.
+    // Hooks the platform services poll once per frame (HTTP, stand-ins), before Start, in the
+    // order they were added. A hook may add another; it runs from the next frame on.
     void AddFrameHook(std::function<void()> hook) { frameHooks_.push_back(std::move(hook)); }
 
     // Increments whenever anything that a ray cast or layout could see has changed.
@@ -121,6 +160,13 @@ private:
     friend class GameObject;
     friend class Component;
     friend class Transform;
+    template <class T>
+    static constexpr char kServiceKey = 0;  // one address per service type
+    using ServicePtr = std::unique_ptr<void, void (*)(void*)>;
+    struct ServiceSlot {
+        const void* key;
+        ServicePtr object;
+    };
     struct RoutineEntry {
         RoutineId id;
         Ref<Component> owner;
@@ -159,6 +205,13 @@ private:
     GameObject& InstantiateAt(const Template& t, Transform* parent, const Vec3* worldPosition,
                               float rotation);
     void CancelRoutine(RoutineId id);
+    void Cancel(RoutineEntry& entry);
+
+    // Declared first, so they outlive the objects and the services that log or hold handles.
+    Logger log_;
+    RandomSource random_;
+    ObjectRegistry registry_;
+    std::vector<ServiceSlot> services_;
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
@@ -167,8 +220,9 @@ private:
     std::vector<DelayedDestroy> delayedDestroys_;
     std::deque<RoutineEntry> routines_;
     std::vector<Delayed> delayed_;
-    std::vector<std::function<void()>> frameHooks_;
+    std::deque<std::function<void()>> frameHooks_;  // a running hook stays put as more are added
     RoutineId nextRoutineId_ = 1;
+    RoutineId runningRoutine_ = 0;  // the routine being resumed, if any
     int buildDepth_ = 0;
     std::vector<Ref<GameObject>> builtRoots_;
 
@@ -190,44 +244,5 @@ private:
     float timeScale_ = 1;
     uint64_t worldStamp_ = 1;
 };
-
-// Static views of the current engine, in the spirit of a scene framework's globals.
-struct Time {
-    static float deltaTime() { return Engine::Current().deltaTime(); }
-    static float unscaledDeltaTime() { return Engine::Current().unscaledDeltaTime(); }
-    static double time() { return Engine::Current().time(); }
-    static float timeScale() { return Engine::Current().timeScale(); }
-    static void SetTimeScale(float s) { Engine::Current().SetTimeScale(s); }
-    static uint64_t frameCount() { return Engine::Current().frameCount(); }
-};
-
-struct Application {
-    static int targetFrameRate() { return Engine::Current().targetFrameRate; }
-    static void SetTargetFrameRate(int fps) { Engine::Current().targetFrameRate = fps; }
-};
-
-struct Screen {
-    static int width() { return Engine::Current().screenWidth; }
-    static int height() { return Engine::Current().screenHeight; }
-};
-
-struct SceneManager {
-    static void LoadScene(const std::string& name) { Engine::Current().LoadScene(name); }
-    static void LoadScene(int index) { Engine::Current().LoadScene(index); }
-    static void LoadSceneAsync(const std::string& name) { Engine::Current().LoadSceneAsync(name); }
-    static void LoadSceneAsync(int index) { Engine::Current().LoadSceneAsync(index); }
-    static SceneInfo GetActiveScene() { return Engine::Current().activeScene(); }
-};
-
-inline void Destroy(GameObject& obj, float delaySeconds = 0) {
-    Engine::Current().Destroy(obj, delaySeconds);
-}
-inline GameObject& Instantiate(const Template& t, Transform* parent = nullptr) {
-    return Engine::Current().Instantiate(t, parent);
-}
-inline GameObject& Instantiate(const Template& t, Vec3 position, float rotation,
-                               Transform* parent = nullptr) {
-    return Engine::Current().Instantiate(t, position, rotation, parent);
-}
 
 }  // namespace engine

@@ -138,7 +138,9 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 // ---- GameObject -------------------------------------------------------------------------
 
 GameObject::GameObject(Engine& engine, std::string n)
-    : name(std::move(n)), engine_(engine), transform_(*this) {}
+    : name(std::move(n)), engine_(engine), transform_(*this) {
+    Register(engine.registry());
+}
 
 GameObject::~GameObject() = default;
 
@@ -162,6 +164,7 @@ void GameObject::SetActive(bool active) {
 void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     Component& comp = *c;
     comp.gameObject_ = this;
+    comp.Register(engine_.registry());
     components_.push_back(std::move(c));
     engine_.TouchWorld();
     if (building_ || !activeInHierarchy()) return;

@@ -4,55 +4,53 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
+
+#include "engine/core/engine.h"
 
 namespace engine {
 namespace {
 
-struct LogState {
-    std::mutex mutex;
-    std::ofstream file;
-    bool echo = true;
-    Log::Level stderrLevel = Log::Level::Info;
-    std::vector<LogCapture*> captures;
-};
-
-LogState& State() {
-    static LogState state;
-    return state;
+std::string_view PrefixOf(LogLevel level) {
+    switch (level) {
+        case LogLevel::Warning:
+            return "warning: ";
+        case LogLevel::Error:
+            return "error: ";
+        case LogLevel::Info:
+            break;
+    }
+    return "";
 }
 
-void Write(Log::Level level, std::string_view prefix, std::string_view line) {
-    auto& s = State();
-    std::lock_guard lock(s.mutex);
-    if (s.echo && level >= s.stderrLevel) {
-        std::fprintf(stderr, "%.*s%.*s\n", static_cast<int>(prefix.size()), prefix.data(),
-                     static_cast<int>(line.size()), line.data());
-    }
-    if (s.file.is_open()) {
-        s.file << prefix << line << '\n';
-        s.file.flush();
-    }
-    for (LogCapture* c : s.captures)
-        c->Append(line);
+void Echo(std::string_view prefix, std::string_view line) {
+    std::fprintf(stderr, "%.*s%.*s\n", static_cast<int>(prefix.size()), prefix.data(),
+                 static_cast<int>(line.size()), line.data());
+}
+
+void WriteCurrent(LogLevel level, std::string_view line) {
+    if (Engine::HasCurrent())
+        Engine::Current().log().Write(level, line);
+    else
+        Echo(PrefixOf(level), line);
 }
 
 }  // namespace
 
-void Log::Info(std::string_view line) {
-    Write(Level::Info, "", line);
-}
-void Log::Warning(std::string_view line) {
-    Write(Level::Warning, "warning: ", line);
-}
-void Log::Error(std::string_view line) {
-    Write(Level::Error, "error: ", line);
+void Logger::Write(LogLevel level, std::string_view line) {
+    const std::string_view prefix = PrefixOf(level);
+    std::lock_guard lock(mutex_);
+    if (echo_ && level >= stderrLevel_) Echo(prefix, line);
+    if (file_.is_open()) {
+        file_ << prefix << line << '\n';
+        file_.flush();
+    }
+    for (LogCapture* c : captures_)
+        c->Append(line);
 }
 
-void Log::OpenFile(const std::filesystem::path& path) {
-    auto& s = State();
-    std::lock_guard lock(s.mutex);
-    s.file.close();
+void Logger::OpenFile(const std::filesystem::path& path) {
+    std::lock_guard lock(mutex_);
+    file_.close();
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     // Opening a pipe to append would wait for a reader; only a plain file is a log.
@@ -61,37 +59,56 @@ void Log::OpenFile(const std::filesystem::path& path) {
                      path.c_str());
         return;
     }
-    s.file.open(path, std::ios::app);
+    file_.open(path, std::ios::app);
 }
 
+void Logger::CloseFile() {
+    std::lock_guard lock(mutex_);
+    file_.close();
+}
+
+void Logger::SetEchoToStderr(bool on) {
+    std::lock_guard lock(mutex_);
+    echo_ = on;
+}
+
+void Logger::SetStderrLevel(LogLevel least) {
+    std::lock_guard lock(mutex_);
+    stderrLevel_ = least;
+}
+
+void Log::Info(std::string_view line) {
+    WriteCurrent(Level::Info, line);
+}
+void Log::Warning(std::string_view line) {
+    WriteCurrent(Level::Warning, line);
+}
+void Log::Error(std::string_view line) {
+    WriteCurrent(Level::Error, line);
+}
+void Log::OpenFile(const std::filesystem::path& path) {
+    Engine::Current().log().OpenFile(path);
+}
 void Log::CloseFile() {
-    auto& s = State();
-    std::lock_guard lock(s.mutex);
-    s.file.close();
+    Engine::Current().log().CloseFile();
 }
-
 void Log::SetEchoToStderr(bool on) {
-    auto& s = State();
-    std::lock_guard lock(s.mutex);
-    s.echo = on;
+    Engine::Current().log().SetEchoToStderr(on);
 }
-
 void Log::SetStderrLevel(Level least) {
-    auto& s = State();
-    std::lock_guard lock(s.mutex);
-    s.stderrLevel = least;
+    Engine::Current().log().SetStderrLevel(least);
 }
 
-LogCapture::LogCapture() {
-    auto& s = State();
-    std::lock_guard lock(s.mutex);
-    s.captures.push_back(this);
+LogCapture::LogCapture(Logger& log) : log_(log) {
+    std::lock_guard lock(log_.mutex_);
+    log_.captures_.push_back(this);
 }
+
+LogCapture::LogCapture() : LogCapture(Engine::Current().log()) {}
 
 LogCapture::~LogCapture() {
-    auto& s = State();
-    std::lock_guard lock(s.mutex);
-    std::erase(s.captures, this);
+    std::lock_guard lock(log_.mutex_);
+    std::erase(log_.captures_, this);
 }
 
 void LogCapture::Append(std::string_view line) {

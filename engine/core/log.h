@@ -1,7 +1,7 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -9,30 +9,64 @@
 
 namespace engine {
 
-// Plain diagnostic lines. Every line goes to the log file once one is opened and to every
+class LogCapture;
+
+enum class LogLevel { Info, Warning, Error };
+
+// One engine's diagnostic lines. Every line goes to the log file once one is opened and to every
 // capture that is alive, so tests can assert on the exact text; stderr gets the lines of the
-// chosen level and above (unless muted).
+// chosen level and above (unless muted). Lines may come from any thread.
+class Logger {
+public:
+    explicit Logger(bool echoToStderr = true) : echo_(echoToStderr) {}
+    Logger(const Logger&) = delete;
+    Logger& operator=(const Logger&) = delete;
+
+    void Write(LogLevel level, std::string_view line);
+    void Info(std::string_view line) { Write(LogLevel::Info, line); }
+    void Warning(std::string_view line) { Write(LogLevel::Warning, line); }
+    void Error(std::string_view line) { Write(LogLevel::Error, line); }
+
+    // Opens (appends to) a log file; only a plain file is taken.
+    void OpenFile(const std::filesystem::path& path);
+    void CloseFile();
+    // Stderr echo; tests and headless runs may turn it off.
+    void SetEchoToStderr(bool on);
+    // The least level that stderr shows (Info by default: every line).
+    void SetStderrLevel(LogLevel least);
+
+private:
+    friend class LogCapture;
+    std::mutex mutex_;
+    std::ofstream file_;
+    bool echo_ = true;
+    LogLevel stderrLevel_ = LogLevel::Info;
+    std::vector<LogCapture*> captures_;
+};
+
+// Static view of the current engine's log, as the scene framework spells it; from the main
+// thread, which is the one that has a current engine. With no engine alive, a line goes to stderr
+// only.
 class Log {
 public:
-    enum class Level { Info, Warning, Error };
+    using Level = LogLevel;
 
     static void Info(std::string_view line);
     static void Warning(std::string_view line);
     static void Error(std::string_view line);
 
-    // Opens (appends to) a log file; nullopt-like empty path closes it.
     static void OpenFile(const std::filesystem::path& path);
     static void CloseFile();
-    // Stderr echo; tests and headless runs may turn it off.
     static void SetEchoToStderr(bool on);
-    // The least level that stderr shows (Info by default: every line).
     static void SetStderrLevel(Level least);
 };
 
-// Collects every line written while it is alive (nested captures all see the lines).
+// Collects every line written to one log while it is alive (nested captures all see the lines).
+// Declared after the engine it listens to, so it goes first.
 class LogCapture {
 public:
-    LogCapture();
+    explicit LogCapture(Logger& log);
+    LogCapture();  // the current engine's log
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
@@ -43,10 +77,11 @@ public:
     int Count(std::string_view exactLine) const;
     void Clear();
 
-public:
+private:
+    friend class Logger;
     void Append(std::string_view line);
 
-private:
+    Logger& log_;
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;
 };

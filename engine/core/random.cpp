@@ -1,21 +1,9 @@
 #include "engine/core/random.h"
 
+#include "engine/core/engine.h"
+
 namespace engine {
 namespace {
-
-// xoshiro256** seeded through splitmix64.
-struct State {
-    uint64_t seed = 0x5eed;
-    uint64_t s[4] = {};
-};
-
-State& St() {
-    static State st = [] {
-        State x;
-        return x;
-    }();
-    return st;
-}
 
 uint64_t SplitMix(uint64_t& x) {
     uint64_t z = (x += 0x9e3779b97f4a7c15ull);
@@ -28,33 +16,17 @@ uint64_t Rotl(uint64_t x, int k) {
     return (x << k) | (x >> (64 - k));
 }
 
-bool& Seeded() {
-    static bool seeded = false;
-    return seeded;
-}
-
-void EnsureSeeded() {
-    if (!Seeded()) Random::InitState(St().seed);
-}
-
 }  // namespace
 
-void Random::InitState(uint64_t seed) {
-    auto& st = St();
-    st.seed = seed;
+void RandomSource::InitState(uint64_t seed) {
+    seed_ = seed;
     uint64_t x = seed;
-    for (auto& v : st.s)
+    for (auto& v : s_)
         v = SplitMix(x);
-    Seeded() = true;
 }
 
-uint64_t Random::Seed() {
-    return St().seed;
-}
-
-uint64_t Random::NextU64() {
-    EnsureSeeded();
-    auto& s = St().s;
+uint64_t RandomSource::NextU64() {
+    uint64_t* s = s_;
     uint64_t result = Rotl(s[1] * 5, 7) * 9;
     uint64_t t = s[1] << 17;
     s[2] ^= s[0];
@@ -66,7 +38,7 @@ uint64_t Random::NextU64() {
     return result;
 }
 
-int Random::Range(int minInclusive, int maxExclusive) {
+int RandomSource::Range(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) return minInclusive;
     uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - minInclusive);
     // Rejection sampling keeps the draw exactly uniform.
@@ -78,8 +50,24 @@ int Random::Range(int minInclusive, int maxExclusive) {
     return static_cast<int>(minInclusive + static_cast<int64_t>(r % span));
 }
 
-float Random::Value() {
+float RandomSource::Value() {
     return static_cast<float>(NextU64() >> 40) * (1.0f / 16777216.0f);
+}
+
+void Random::InitState(uint64_t seed) {
+    Engine::Current().random().InitState(seed);
+}
+uint64_t Random::Seed() {
+    return Engine::Current().random().Seed();
+}
+int Random::Range(int minInclusive, int maxExclusive) {
+    return Engine::Current().random().Range(minInclusive, maxExclusive);
+}
+float Random::Value() {
+    return Engine::Current().random().Value();
+}
+uint64_t Random::NextU64() {
+    return Engine::Current().random().NextU64();
 }
 
 }  // namespace engine

@@ -4,7 +4,10 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/ui/ui.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
 
 namespace engine {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/log.h"
+#include "engine/core/engine.h"
 
 namespace engine {
 namespace {
@@ -26,26 +26,32 @@ struct Finished {
     HttpResult result;
 };
 
-// Process-wide: one multi handle drives every request from the frame loop.
-struct Client {
+// libcurl's own set-up, once per program and never undone (it must not race other threads, and
+// undoing it while another engine still has requests would break them).
+bool CurlReady() {
+    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return ready;
+}
+
+}  // namespace
+
+// One multi handle drives every request of an engine from its frame loop.
+struct HttpSession::State {
     CURLM* multi = nullptr;
     std::vector<std::pair<CURL*, std::unique_ptr<Request>>> active;
     std::vector<Finished> failedToStart;  // reported at the next poll, never from Post()
-    long connectMs = HttpClient::kDefaultConnectTimeoutMs;
-    long totalMs = HttpClient::kDefaultTotalTimeoutMs;
-    bool initialised = false;
+    long connectMs = HttpSession::kDefaultConnectTimeoutMs;
+    long totalMs = HttpSession::kDefaultTotalTimeoutMs;
 
-    Client() {
-        initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-        if (initialised) multi = curl_multi_init();
+    State() {
+        if (CurlReady()) multi = curl_multi_init();
     }
-    ~Client() {
+    ~State() {
         DropAll();
         if (multi) curl_multi_cleanup(multi);
-        if (initialised) curl_global_cleanup();
     }
-    Client(const Client&) = delete;
-    Client& operator=(const Client&) = delete;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
 
     void Release(CURL* easy, Request& req) {
         curl_multi_remove_handle(multi, easy);
@@ -61,15 +67,12 @@ struct Client {
     }
 };
 
-Client& C() {
-    static Client client;
-    return client;
-}
+namespace {
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto& req = *static_cast<Request*>(user);
     size_t n = size * count;
-    if (req.body.size() + n > HttpClient::kMaxResponseBytes) {
+    if (req.body.size() + n > HttpSession::kMaxResponseBytes) {
         req.tooLarge = true;
         return 0;  // aborts the transfer
     }
@@ -86,10 +89,11 @@ bool ValidHeader(const std::string& name, const std::string& value) {
     return true;
 }
 
-void FailLater(std::function<void(const HttpResult&)> done, std::string error) {
+void FailLater(std::vector<Finished>& failed, std::function<void(const HttpResult&)> done,
+               std::string error) {
     HttpResult r;
     r.error = std::move(error);
-    C().failedToStart.push_back({std::move(done), std::move(r)});
+    failed.push_back({std::move(done), std::move(r)});
 }
 
 HttpResult ResultOf(CURL* easy, CURLcode code, const Request& req) {
@@ -99,7 +103,7 @@ HttpResult ResultOf(CURL* easy, CURLcode code, const Request& req) {
     if (code != CURLE_OK) {
         if (req.tooLarge)
             r.error =
-                "response larger than " + std::to_string(HttpClient::kMaxResponseBytes) + " bytes";
+                "response larger than " + std::to_string(HttpSession::kMaxResponseBytes) + " bytes";
         else
             r.error = req.errorBuffer[0] ? req.errorBuffer : curl_easy_strerror(code);
         return r;
@@ -114,9 +118,23 @@ HttpResult ResultOf(CURL* easy, CURLcode code, const Request& req) {
 
 }  // namespace
 
-void HttpClient::Post(const std::string& url, const std::map<std::string, std::string>& headers,
-                      const std::string& body, std::function<void(const HttpResult&)> done) {
-    Client& c = C();
+HttpSession& HttpSession::Of(Engine& engine) {
+    return engine.Service<HttpSession>();
+}
+
+HttpSession::HttpSession(Engine& engine) : state_(std::make_unique<State>()), engine_(engine) {
+    // The hook lives as long as the engine, and so does this session.
+    engine.AddFrameHook([this] { Poll(); });
+}
+
+HttpSession::~HttpSession() = default;
+
+void HttpSession::Post(const std::string& url, const std::map<std::string, std::string>& headers,
+                       const std::string& body, std::function<void(const HttpResult&)> done) {
+    State& c = *state_;
+    auto FailLater = [&c](std::function<void(const HttpResult&)> d, std::string error) {
+        engine::FailLater(c.failedToStart, std::move(d), std::move(error));
+    };
     if (!c.multi) return FailLater(std::move(done), "the HTTP client could not be started");
     auto req = std::make_unique<Request>();
     req->done = std::move(done);
@@ -166,8 +184,8 @@ void HttpClient::Post(const std::string& url, const std::map<std::string, std::s
     c.active.emplace_back(easy, std::move(req));
 }
 
-void HttpClient::Poll() {
-    Client& c = C();
+void HttpSession::Poll() {
+    State& c = *state_;
     std::vector<Finished> finished = std::move(c.failedToStart);
     c.failedToStart.clear();
     if (c.multi && !c.active.empty()) {
@@ -194,25 +212,48 @@ void HttpClient::Poll() {
         try {
             f.done(f.result);
         } catch (const std::exception& ex) {
-            Log::Error(std::string("an HTTP callback ended with an exception: ") + ex.what());
+            engine_.log().Error(std::string("an HTTP callback ended with an exception: ") +
+                                ex.what());
         } catch (...) {
-            Log::Error("an HTTP callback ended with an unknown exception");
+            engine_.log().Error("an HTTP callback ended with an unknown exception");
         }
     }
 }
 
+int HttpSession::Pending() const {
+    return static_cast<int>(state_->active.size() + state_->failedToStart.size());
+}
+
+void HttpSession::CancelAll() {
+    state_->DropAll();
+}
+
+void HttpSession::SetTimeouts(long connectMs, long totalMs) {
+    state_->connectMs = connectMs > 0 ? connectMs : kDefaultConnectTimeoutMs;
+    state_->totalMs = totalMs > 0 ? totalMs : kDefaultTotalTimeoutMs;
+}
+
+namespace {
+HttpSession& Current() {
+    return HttpSession::Of(Engine::Current());
+}
+}  // namespace
+
+void HttpClient::Post(const std::string& url, const std::map<std::string, std::string>& headers,
+                      const std::string& body, std::function<void(const HttpResult&)> done) {
+    Current().Post(url, headers, body, std::move(done));
+}
+void HttpClient::Poll() {
+    Current().Poll();
+}
 int HttpClient::Pending() {
-    Client& c = C();
-    return static_cast<int>(c.active.size() + c.failedToStart.size());
+    return Current().Pending();
 }
-
 void HttpClient::CancelAll() {
-    C().DropAll();
+    Current().CancelAll();
 }
-
 void HttpClient::SetTimeouts(long connectMs, long totalMs) {
-    C().connectMs = connectMs > 0 ? connectMs : kDefaultConnectTimeoutMs;
-    C().totalMs = totalMs > 0 ? totalMs : kDefaultTotalTimeoutMs;
+    Current().SetTimeouts(connectMs, totalMs);
 }
 
 }  // namespace engine

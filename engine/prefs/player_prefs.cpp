@@ -1,14 +1,8 @@
 #include "engine/prefs/player_prefs.h"
 
-#include "engine/core/log.h"
+#include "engine/core/engine.h"
 
 namespace engine {
-namespace {
-std::unique_ptr<PrefsStore>& Current() {
-    static std::unique_ptr<PrefsStore> store = std::make_unique<MemoryPrefsStore>();
-    return store;
-}
-}  // namespace
 
 std::optional<int32_t> MemoryPrefsStore::Get(const std::string& key) {
     auto it = values.find(key);
@@ -25,52 +19,92 @@ void MemoryPrefsStore::DeleteAll() {
     values.clear();
 }
 
-int32_t PlayerPrefs::GetInt(const std::string& key, int32_t defaultValue) {
-    return Current()->Get(key).value_or(defaultValue);
-}
-void PlayerPrefs::SetInt(const std::string& key, int32_t value) {
-    Current()->Set(key, value);
-}
-bool PlayerPrefs::HasKey(const std::string& key) {
-    return Current()->Get(key).has_value();
-}
-void PlayerPrefs::DeleteKey(const std::string& key) {
-    Current()->Delete(key);
-}
-void PlayerPrefs::DeleteAll() {
-    Current()->DeleteAll();
-}
-void PlayerPrefs::Save() {
-    Current()->Flush();
+Preferences& Preferences::Of(Engine& engine) {
+    return engine.Service<Preferences>();
 }
 
-bool PlayerPrefs::SaveBeforeExit(std::chrono::milliseconds limit) {
-    return Current()->SaveBeforeExit(limit);
+int32_t Preferences::GetInt(const std::string& key, int32_t defaultValue) {
+    return store_->Get(key).value_or(defaultValue);
+}
+void Preferences::SetInt(const std::string& key, int32_t value) {
+    store_->Set(key, value);
+}
+bool Preferences::HasKey(const std::string& key) {
+    return store_->Get(key).has_value();
+}
+void Preferences::DeleteKey(const std::string& key) {
+    store_->Delete(key);
+}
+void Preferences::DeleteAll() {
+    store_->DeleteAll();
+}
+void Preferences::Save() {
+    store_->Flush();
 }
 
-bool PlayerPrefs::Open(const std::filesystem::path& file) {
+bool Preferences::SaveBeforeExit(std::chrono::milliseconds limit) {
+    return store_->SaveBeforeExit(limit);
+}
+
+bool Preferences::Open(const std::filesystem::path& file) {
     auto store = OpenSqlitePrefs(file);  // a failure has said why in the log
     if (!store) {
         UseMemory();
         return false;
     }
-    Current() = std::move(store);
+    store_ = std::move(store);
     return true;
 }
 
-MemoryPrefsStore& PlayerPrefs::UseMemory() {
+MemoryPrefsStore& Preferences::UseMemory() {
     auto mem = std::make_unique<MemoryPrefsStore>();
     MemoryPrefsStore& ref = *mem;
-    Current() = std::move(mem);
+    store_ = std::move(mem);
     return ref;
 }
 
-void PlayerPrefs::Close() {
+void Preferences::Close() {
     UseMemory();
 }
 
+namespace {
+Preferences& Current() {
+    return Preferences::Of(Engine::Current());
+}
+}  // namespace
+
+int32_t PlayerPrefs::GetInt(const std::string& key, int32_t defaultValue) {
+    return Current().GetInt(key, defaultValue);
+}
+void PlayerPrefs::SetInt(const std::string& key, int32_t value) {
+    Current().SetInt(key, value);
+}
+bool PlayerPrefs::HasKey(const std::string& key) {
+    return Current().HasKey(key);
+}
+void PlayerPrefs::DeleteKey(const std::string& key) {
+    Current().DeleteKey(key);
+}
+void PlayerPrefs::DeleteAll() {
+    Current().DeleteAll();
+}
+void PlayerPrefs::Save() {
+    Current().Save();
+}
+bool PlayerPrefs::SaveBeforeExit(std::chrono::milliseconds limit) {
+    return Current().SaveBeforeExit(limit);
+}
+bool PlayerPrefs::Open(const std::filesystem::path& file) {
+    return Current().Open(file);
+}
+MemoryPrefsStore& PlayerPrefs::UseMemory() {
+    return Current().UseMemory();
+}
+void PlayerPrefs::Close() {
+    Current().Close();
+}
 PrefsStore& PlayerPrefs::store() {
-    return *Current();
+    return Current().store();
 }
 
 }  // namespace engine

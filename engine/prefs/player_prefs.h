@@ -37,17 +37,22 @@ public:
     std::map<std::string, int32_t> values;
 };
 
-// The persistent key-value settings store: 32-bit integers under text keys.
-class PlayerPrefs {
+class Engine;
+
+// One engine's persistent key-value settings store: 32-bit integers under text keys. In memory
+// until a file is opened.
+class Preferences {
 public:
-    static int32_t GetInt(const std::string& key, int32_t defaultValue = 0);
-    static void SetInt(const std::string& key, int32_t value);
-    static bool HasKey(const std::string& key);
-    static void DeleteKey(const std::string& key);
-    static void DeleteAll();
-    static void Save();  // flush to disk at once
+    static Preferences& Of(Engine& engine);
+
+    int32_t GetInt(const std::string& key, int32_t defaultValue = 0);
+    void SetInt(const std::string& key, int32_t value);
+    bool HasKey(const std::string& key);
+    void DeleteKey(const std::string& key);
+    void DeleteAll();
+    void Save();  // flush to disk at once
     // At exit: waits at most `limit` for a busy file, then logs what could not be stored.
-    static bool SaveBeforeExit(std::chrono::milliseconds limit);
+    bool SaveBeforeExit(std::chrono::milliseconds limit);
 
     // Backs the store with a SQLite file. Only a file that was read and found damaged is moved
     // aside (a clear log line names the new name) and a fresh store started. A file that cannot
@@ -56,10 +61,29 @@ public:
     // keeps its settings in memory, after one log line that says why. A write is durable once it
     // returns, unless another program holds the file: then it is kept in memory and retried at
     // the next save, without waiting. Save() also folds the log into the main file.
-    static bool Open(const std::filesystem::path& file);
+    bool Open(const std::filesystem::path& file);
     // Backs the store with memory only (tests, or when no file can be used).
+    MemoryPrefsStore& UseMemory();
+    void Close();  // back to an empty in-memory store
+    PrefsStore& store() { return *store_; }
+
+private:
+    std::unique_ptr<PrefsStore> store_ = std::make_unique<MemoryPrefsStore>();
+};
+
+// Static view of the current engine's settings store, as the scene framework spells it.
+class PlayerPrefs {
+public:
+    static int32_t GetInt(const std::string& key, int32_t defaultValue = 0);
+    static void SetInt(const std::string& key, int32_t value);
+    static bool HasKey(const std::string& key);
+    static void DeleteKey(const std::string& key);
+    static void DeleteAll();
+    static void Save();
+    static bool SaveBeforeExit(std::chrono::milliseconds limit);
+    static bool Open(const std::filesystem::path& file);
     static MemoryPrefsStore& UseMemory();
-    static void Close();  // back to an empty in-memory store
+    static void Close();
     static PrefsStore& store();
 };
 

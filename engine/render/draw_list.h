@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
-#include "engine/ui/ui.h"
+#include "engine/ui/text.h"
 
 namespace engine {
 

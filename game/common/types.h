@@ -3,6 +3,7 @@
 #include "engine/anim/animator.h"         // IWYU pragma: export
 #include "engine/audio/audio.h"           // IWYU pragma: export
 #include "engine/core/engine.h"           // IWYU pragma: export
+#include "engine/core/facades.h"          // IWYU pragma: export
 #include "engine/core/log.h"              // IWYU pragma: export
 #include "engine/core/random.h"           // IWYU pragma: export
 #include "engine/physics/physics2d.h"     // IWYU pragma: export

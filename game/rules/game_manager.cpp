@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "engine/core/facades.h"
 #include "game/board/handle_gameplay.h"
 #include "game/rules/global_value.h"
 #include "game/screens/floating_text.h"

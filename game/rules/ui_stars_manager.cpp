@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/facades.h"
 #include "game/board/handle_gameplay.h"
 #include "game/rules/game_manager.h"
 

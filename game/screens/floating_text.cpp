@@ -1,4 +1,5 @@
 #include "game/screens/floating_text.h"
+#include "engine/core/facades.h"
 
 #include <functional>
 

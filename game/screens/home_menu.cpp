@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/facades.h"
 #include "game/rules/global_value.h"
 #include "game/screens/screen_calls.h"
 #include "game/services/orvane_sdk_manager.h"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/facades.h"
 #include "game/screens/loading.h"
 
 namespace game {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/facades.h"
 #include "game/rules/game_manager.h"
 #include "game/screens/screen_calls.h"
 

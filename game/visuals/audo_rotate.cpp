@@ -1,4 +1,5 @@
 #include "game/visuals/audo_rotate.h"
+#include "engine/core/facades.h"
 
 namespace game {
 

@@ -1,4 +1,5 @@
 #include "game/visuals/auto_destroy.h"
+#include "engine/core/facades.h"
 
 namespace game {
 

@@ -1,4 +1,5 @@
 #include "game/visuals/auto_ui_size.h"
+#include "engine/core/facades.h"
 
 #include <string>
 

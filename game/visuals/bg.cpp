@@ -1,4 +1,5 @@
 #include "game/visuals/bg.h"
+#include "engine/core/facades.h"
 
 #include <cstddef>
 

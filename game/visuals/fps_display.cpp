@@ -1,4 +1,5 @@
 #include "game/visuals/fps_display.h"
+#include "engine/core/facades.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,5 @@
 #include "game/visuals/moving.h"
+#include "engine/core/facades.h"
 
 namespace game {
 

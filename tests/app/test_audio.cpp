@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/mixer_audio.h"
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 
 namespace frontend {
@@ -96,6 +97,7 @@ TEST_F(MixerTest, MasterVolumeIsTheMixersOutputVolume) {
 
 TEST(MixerWithoutDevice, OpeningFailsWithOneLine) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    engine::Engine engine;  // whose log the capture listens to
     engine::LogCapture log;
     auto backend = MixerAudioBackend::Open();
     unsetenv("SDL_AUDIODRIVER");

@@ -17,7 +17,8 @@
 #include "app/input_router.h"
 #include "app/null_session.h"
 #include "app_test_support.h"
-#include "engine/core/log.h"
+#include "engine/core/engine.h"
+#include "engine/prefs/player_prefs.h"
 #include "game/board/handle_gameplay.h"
 #include "game/board/onet_item.h"
 #include "game/scenes/scene_names.h"
@@ -154,7 +155,7 @@ TEST(EndToEnd, WithoutADisplayTheGameSaysSoAndOpensNoWindow) {
     for (const char* driver : {"offscreen", "dummy"}) {
         testing::ScratchDir dir;
         setenv("SDL_VIDEODRIVER", driver, 1);
-        engine::LogCapture log;
+        testing::LogFile log(dir);
         Options o = Headless(game::GameMode::ClassicEasy, 1, dir);
         o.headless = false;
         RunResult r = frontend::Run(o);

@@ -3,12 +3,14 @@
 #include <filesystem>
 
 #include "app/font_finder.h"
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 
 namespace frontend {
 namespace {
 
 TEST(Fonts, TheTextFaceCoversTheChineseCaptions) {
+    engine::Engine engine;  // whose log the capture listens to
     engine::LogCapture log;
     auto font = FindUiFont();
     ASSERT_TRUE(font);  // the set-up script installs a face that covers them

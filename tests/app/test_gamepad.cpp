@@ -10,7 +10,7 @@
 
 #include "app/gamepad.h"
 #include "app_test_support.h"
-#include "engine/core/log.h"
+#include "engine/core/engine.h"
 #include "engine/prefs/player_prefs.h"
 #include "game/board/handle_gameplay.h"
 #include "game/board/onet_item.h"
@@ -82,7 +82,7 @@ std::function<void(VirtualPad&)> Press(SDL_GameControllerButton b) {
 TEST(Gamepad, PlaysALevelAndComesAndGoes) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     testing::ScratchDir dir;
-    engine::LogCapture log;
+    testing::LogFile log(dir);
     testing::Opening opening;
     std::unique_ptr<VirtualPad> pad;
     int hints = 0, swaps = 0;
@@ -230,9 +230,9 @@ TEST(Gamepad, TheWindowsCloseButtonEndsTheRunAndSaves) {
     });
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(after, 1) << "the run went on after the close button";
+    engine::Engine reader;
     engine::PlayerPrefs::Open(dir.path() / "settings.sqlite3");
     EXPECT_EQ(engine::PlayerPrefs::GetInt("unsaved", 0), 5);
-    engine::PlayerPrefs::Close();
 }
 
 }  // namespace

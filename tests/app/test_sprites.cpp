@@ -5,6 +5,7 @@
 #include "app/sprite_painter.h"
 #include "app/tile_pictures.h"
 #include "app_test_support.h"
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "game/common/sprites.h"
 
@@ -77,6 +78,7 @@ TEST(Sprites, FallbackPicturesDifferInShapeNotOnlyColour) {
 }
 
 TEST(Sprites, TilePicturesWithoutAnEmojiFontAreTheDrawnOnes) {
+    engine::Engine engine;  // whose log the capture listens to
     engine::LogCapture log;
     TilePictures pictures(std::nullopt);
     EXPECT_FALSE(pictures.colorEmoji());
@@ -87,6 +89,7 @@ TEST(Sprites, TilePicturesWithoutAnEmojiFontAreTheDrawnOnes) {
 
 TEST(Sprites, TilePicturesFromTheEmojiFontAreFortyDistinctColourPictures) {
     testing::SoftwareTarget ttf(8, 8);  // SDL_ttf up
+    engine::Engine engine;              // whose log the capture listens to
     engine::LogCapture log;
     TilePictures pictures(FindColorEmojiFont());
     ASSERT_TRUE(pictures.colorEmoji());

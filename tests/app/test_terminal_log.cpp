@@ -22,7 +22,7 @@ std::string ReadAll(const std::string& path) {
     return s.str();
 }
 
-// Sends stderr to a file while alive; the stderr level goes back to its default afterwards.
+// Sends stderr to a file while alive.
 class StderrToFile {
 public:
     explicit StderrToFile(std::string path) : path_(std::move(path)) {
@@ -40,7 +40,6 @@ public:
             ::dup2(saved_, 2);
             ::close(saved_);
             saved_ = -1;
-            engine::Log::SetStderrLevel(engine::Log::Level::Info);
         }
         return ReadAll(path_);
     }
@@ -84,10 +83,11 @@ TEST(TerminalLog, TheGamesDiagnosticsGoToTheFileAndOnlyWithVerboseToTheTerminal)
 TEST(TerminalLog, WarningsAndErrorsStillReachTheTerminal) {
     testing::ScratchDir dir;
     StderrToFile terminal(dir / "stderr.txt");
-    engine::Log::SetStderrLevel(engine::Log::Level::Warning);
-    engine::Log::Info("an info line");
-    engine::Log::Warning("a warning line");
-    engine::Log::Error("an error line");
+    engine::Logger log;  // as a run without --verbose sets it
+    log.SetStderrLevel(engine::LogLevel::Warning);
+    log.Info("an info line");
+    log.Warning("a warning line");
+    log.Error("an error line");
     EXPECT_EQ(terminal.Text(), "warning: a warning line\nerror: an error line\n");
 }
 

@@ -6,7 +6,10 @@
 
 #include "engine/anim/animator.h"
 #include "engine/core/engine.h"
+#include "engine/core/facades.h"
 #include "engine/render/draw_list.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
 
 using namespace engine;
 

@@ -250,10 +250,10 @@ TEST(Files, APipeAsTheLogFileIsNotOpened) {
     TempDir dir;
     ASSERT_EQ(::mkfifo((dir / "pairlane.log").c_str(), 0644), 0);
     auto status = RunInChild([&] {
-        Log::SetEchoToStderr(false);
-        Log::OpenFile(dir / "pairlane.log");
-        Log::Info("still here");
-        Log::CloseFile();
+        Logger log(false);
+        log.OpenFile(dir / "pairlane.log");
+        log.Info("still here");
+        log.CloseFile();
         return 0;
     });
     EXPECT_EQ(status, 0) << "opening the log waited";

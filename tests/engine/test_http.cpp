@@ -135,14 +135,9 @@ private:
     std::thread thread_;
 };
 
+// A fresh engine per test: no request or timeout of another test is left in it.
 class Http : public testing::Test {
 protected:
-    void TearDown() override {
-        HttpClient::CancelAll();
-        HttpClient::SetTimeouts(HttpClient::kDefaultConnectTimeoutMs,
-                                HttpClient::kDefaultTotalTimeoutMs);
-    }
-
     // Steps frames until the callback has run; bounded so a fault cannot hang the suite.
     std::optional<HttpResult> PostAndWait(const std::string& url,
                                           const std::map<std::string, std::string>& headers,

@@ -18,8 +18,14 @@ using namespace engine;
 
 namespace {
 
+// Test data from its own generator: the draws are the same whatever engines live.
+RandomSource& Rng() {
+    static RandomSource rng;
+    return rng;
+}
+
 float Uniform(float lo, float hi) {
-    return lo + (hi - lo) * Random::Value();
+    return lo + (hi - lo) * Rng().Value();
 }
 
 // A lattice of `cols` x `rows` cells of pitch `pitch` from `origin`, boxes `size` wide placed at
@@ -29,13 +35,13 @@ std::vector<RayBox> Lattice(Vec2 origin, int cols, int rows, float pitch, float 
     std::vector<RayBox> boxes;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
-            if (Random::Value() >= fill) continue;
+            if (Rng().Value() >= fill) continue;
             const Vec2 lo{origin.x + static_cast<float>(c) * pitch,
                           origin.y + static_cast<float>(r) * pitch};
             boxes.push_back({lo, {lo.x + size, lo.y + size}});
         }
     for (size_t k = boxes.size(); k > 1; --k)
-        std::swap(boxes[k - 1], boxes[static_cast<size_t>(Random::Range(0, static_cast<int>(k)))]);
+        std::swap(boxes[k - 1], boxes[static_cast<size_t>(Rng().Range(0, static_cast<int>(k)))]);
     return boxes;
 }
 
@@ -48,9 +54,9 @@ std::vector<Vec2> Origins(Vec2 origin, int cols, int rows, float pitch, float si
             const Vec2 lo{origin.x + static_cast<float>(c) * pitch,
                           origin.y + static_cast<float>(r) * pitch};
             out.push_back({lo.x + size / 2, lo.y + size / 2});
-            if (Random::Value() < 0.2f) out.push_back(lo);
-            if (Random::Value() < 0.2f) out.push_back({lo.x + size, lo.y + size / 2});
-            if (Random::Value() < 0.2f) out.push_back({lo.x + size / 2, lo.y + size});
+            if (Rng().Value() < 0.2f) out.push_back(lo);
+            if (Rng().Value() < 0.2f) out.push_back({lo.x + size, lo.y + size / 2});
+            if (Rng().Value() < 0.2f) out.push_back({lo.x + size / 2, lo.y + size});
         }
     for (int k = 0; k < 60; ++k)
         out.push_back({Uniform(origin.x - 3 * pitch, origin.x + (cols + 3) * pitch),
@@ -61,10 +67,10 @@ std::vector<Vec2> Origins(Vec2 origin, int cols, int rows, float pitch, float si
 }
 
 TEST(AxisGrid, MatchesTheIndexOnRandomLattices) {
-    Random::InitState(77);
+    Rng().InitState(77);
     int compared = 0, hits = 0;
     for (int world = 0; world < 60; ++world) {
-        const int cols = Random::Range(1, 30), rows = Random::Range(1, 20);
+        const int cols = Rng().Range(1, 30), rows = Rng().Range(1, 20);
         const float pitch = world % 3 == 0 ? 0.79f : Uniform(0.05f, 3.0f);
         // Touching boxes mostly; some with gaps between them.
         const float size = world % 4 == 3 ? pitch * Uniform(0.3f, 0.95f) : pitch;
@@ -95,7 +101,7 @@ TEST(AxisGrid, MatchesTheIndexOnRandomLattices) {
 
 TEST(AxisGrid, TakesOnlyLatticeWorlds) {
     const auto lattice = [] {
-        Random::InitState(5);
+        Rng().InitState(5);
         return Lattice({0, 0}, 6, 4, 1, 1, 1);
     };
     AxisGrid grid;
@@ -162,9 +168,9 @@ struct CanvasBoard {
 
 TEST(Physics2D, BoardRowsAndColumnsAreAnsweredFromTheBitsets) {
     CanvasBoard b(16, 9);
-    Random::InitState(3);
+    Rng().InitState(3);
     for (BoxCollider2D* c : b.tiles)
-        if (Random::Value() < 0.5f) c->SetEnabled(false);
+        if (Rng().Value() < 0.5f) c->SetEnabled(false);
     const float pitch = 0.79f;
     std::vector<Vec2> origins;
     for (int i = 0; i < 16 * 9; ++i) {

@@ -14,6 +14,12 @@ using namespace engine;
 
 namespace {
 
+// Test data from its own generator: the draws are the same whatever engines live.
+RandomSource& Rng() {
+    static RandomSource rng;
+    return rng;
+}
+
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 struct RefHit {
@@ -58,7 +64,7 @@ RefHit Reference(const std::vector<RayBox>& boxes, Vec2 o, Vec2 d, float maxDist
 }
 
 float Uniform(float lo, float hi) {
-    return lo + (hi - lo) * Random::Value();
+    return lo + (hi - lo) * Rng().Value();
 }
 
 Vec2 Unit(Vec2 v) {
@@ -125,13 +131,13 @@ TEST(RayIndex, NormalizedAxisDirectionsAreExact) {
 // Unit cells on integer coordinates: shared edges, shared corners and rays running exactly along
 // them, the cases where float rounding and cell borders meet.
 TEST(RayIndex, MatchesReferenceOnTouchingLatticeBoxes) {
-    Random::InitState(7);
+    Rng().InitState(7);
     for (int round = 0; round < 6; ++round) {
         std::vector<RayBox> boxes;
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 12; ++x) {
-                if (Random::Value() < 0.45f) continue;
-                int w = Random::Value() < 0.2f ? 2 : 1, h = Random::Value() < 0.2f ? 2 : 1;
+                if (Rng().Value() < 0.45f) continue;
+                int w = Rng().Value() < 0.2f ? 2 : 1, h = Rng().Value() < 0.2f ? 2 : 1;
                 boxes.push_back({{float(x), float(y)}, {float(x + w), float(y + h)}});
             }
         if (round == 5)  // one degenerate line and one point among them
@@ -147,7 +153,7 @@ TEST(RayIndex, MatchesReferenceOnTouchingLatticeBoxes) {
 // The game's board: cell-sized tiles on a 0.79 pitch, as the canvas puts them in world units,
 // with rays from every cell centre and the lane around the board.
 TEST(RayIndex, MatchesReferenceOnTileBoards) {
-    Random::InitState(11);
+    Rng().InitState(11);
     const float pitch = 0.79f;
     for (float keep : {1.0f, 0.5f, 0.1f}) {
         std::vector<RayBox> boxes;
@@ -158,7 +164,7 @@ TEST(RayIndex, MatchesReferenceOnTileBoards) {
                        (4 * 79 + 39.5f - 79 - row * 79) * 0.01f};
                 origins.push_back(c);
                 bool onBoard = row >= 0 && row < 9 && col >= 0 && col < 16;
-                if (onBoard && Random::Value() < keep)
+                if (onBoard && Rng().Value() < keep)
                     boxes.push_back(
                         {{c.x - pitch / 2, c.y - pitch / 2}, {c.x + pitch / 2, c.y + pitch / 2}});
             }
@@ -169,13 +175,13 @@ TEST(RayIndex, MatchesReferenceOnTileBoards) {
 // Edges and rays a hair off the cell borders, around the inset by which boxes are placed in
 // cells: a misplaced box or a lookup in the wrong line shows up here.
 TEST(RayIndex, MatchesReferenceNearCellBorders) {
-    Random::InitState(31);
+    Rng().InitState(31);
     const float jitter[] = {0, 2e-4f, -2e-4f, 9e-4f, -9e-4f, 1.1e-3f, -1.1e-3f, 2.5e-3f, -2.5e-3f};
-    auto pick = [&] { return jitter[static_cast<size_t>(Random::Range(0, 9))]; };
+    auto pick = [&] { return jitter[static_cast<size_t>(Rng().Range(0, 9))]; };
     std::vector<RayBox> boxes;
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 12; ++x) {
-            if (Random::Value() < 0.3f) continue;
+            if (Rng().Value() < 0.3f) continue;
             boxes.push_back({{x + pick(), y + pick()}, {x + 1 + pick(), y + 1 + pick()}});
         }
     std::vector<Vec2> origins;
@@ -208,14 +214,14 @@ TEST(RayIndex, RoundedTiesGoToTheEarlierBox) {
 // Random boxes of widely different sizes, overlapping, some of no width, some spanning many
 // cells; random origins and directions plus axis rays.
 TEST(RayIndex, MatchesReferenceOnRandomBoxes) {
-    Random::InitState(12345);
+    Rng().InitState(12345);
     for (int round = 0; round < 4; ++round) {
         std::vector<RayBox> boxes;
         int n = 300 + round * 500;
         for (int i = 0; i < n; ++i) {
             Vec2 c{Uniform(-50, 50), Uniform(-50, 50)};
             float w = std::exp(Uniform(-4, 3)), h = std::exp(Uniform(-4, 3));
-            float roll = Random::Value();
+            float roll = Rng().Value();
             if (roll < 0.05f) w = 0;
             if (roll > 0.98f) w = 60, h = 40;  // oversized
             boxes.push_back({{c.x - w / 2, c.y - h / 2}, {c.x + w / 2, c.y + h / 2}});
@@ -224,7 +230,7 @@ TEST(RayIndex, MatchesReferenceOnRandomBoxes) {
         for (int i = 0; i < 1500; ++i) {
             Vec2 o{Uniform(-70, 70), Uniform(-70, 70)};
             if (i % 5 == 0) {
-                const RayBox& b = boxes[static_cast<size_t>(Random::Range(0, n))];
+                const RayBox& b = boxes[static_cast<size_t>(Rng().Range(0, n))];
                 o = i % 10 ? b.min : Vec2{b.max.x, b.min.y};  // on a corner
             }
             float a = Uniform(0, 6.2831853f);
@@ -239,7 +245,7 @@ TEST(RayIndex, MatchesReferenceOnRandomBoxes) {
 
 // Clusters far apart force a coarse grid; the answers must not change.
 TEST(RayIndex, MatchesReferenceOnFarApartClusters) {
-    Random::InitState(99);
+    Rng().InitState(99);
     std::vector<RayBox> boxes;
     const std::vector<Vec2> centres = {{-20000, 0}, {15000, 8000}, {0, -30000}, {3, 4}};
     for (Vec2 c : centres)

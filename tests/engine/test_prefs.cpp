@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/prefs/player_prefs.h"
@@ -54,13 +55,9 @@ const std::vector<std::pair<std::string, int32_t>> kAwkwardKeys = {
 
 class SqlitePrefs : public testing::Test {
 protected:
-    void SetUp() override { Log::SetEchoToStderr(false); }
-    void TearDown() override {
-        PlayerPrefs::Close();
-        Log::SetEchoToStderr(true);
-    }
     TempDir dir;
     std::filesystem::path file = dir / "settings.sqlite3";
+    Engine engine{{.echoLogToStderr = false}};  // goes first: its store lets go of the file
 };
 
 TEST_F(SqlitePrefs, ValuesSurviveCloseAndReopen) {
@@ -171,10 +168,10 @@ const std::vector<CorruptCase>& CorruptCases() {
     static const std::vector<CorruptCase> cases = {
         {"random bytes",
          [](const std::filesystem::path& p) {
-             Random::InitState(7);
+             RandomSource rng(7);
              std::string bytes;
              for (int i = 0; i < 4096; ++i)
-                 bytes.push_back(static_cast<char>(Random::Range(0, 256)));
+                 bytes.push_back(static_cast<char>(rng.Range(0, 256)));
              WriteAll(p, bytes);
          },
          true},
@@ -555,7 +552,7 @@ TEST_F(SqlitePrefs, AtExitWhatCouldNotBeSavedIsSaid) {
 }
 
 TEST(MemoryPrefs, DefaultsAndDeleteAll) {
-    PlayerPrefs::Close();
+    Engine engine;
     EXPECT_EQ(PlayerPrefs::GetInt("coins", 10), 10);
     EXPECT_EQ(PlayerPrefs::GetInt("coins"), 0);
     PlayerPrefs::SetInt("coins", -3);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/facades.h"
 #include "engine/core/random.h"
 
 using namespace engine;
@@ -41,25 +42,26 @@ TEST(Time, FrameTimeIsCappedThenScaled) {
 }
 
 TEST(Random, SameSeedSameSequence) {
-    auto draw = [](uint64_t seed) {
-        Random::InitState(seed);
+    RandomSource rng;
+    auto draw = [&](uint64_t seed) {
+        rng.InitState(seed);
         std::vector<int> v;
         for (int i = 0; i < 200; ++i)
-            v.push_back(Random::Range(0, 1000));
+            v.push_back(rng.Range(0, 1000));
         return v;
     };
     auto a = draw(12345);
     EXPECT_EQ(draw(12345), a);
     EXPECT_NE(draw(12346), a);
-    EXPECT_EQ(Random::Seed(), 12346u);
+    EXPECT_EQ(rng.Seed(), 12346u);
 }
 
 TEST(Random, RangeIsHalfOpenAndRoughlyUniform) {
-    Random::InitState(99);
+    RandomSource rng(99);
     constexpr int kBins = 7, kDraws = 70000;
     std::vector<int> counts(kBins);
     for (int i = 0; i < kDraws; ++i) {
-        int v = Random::Range(-3, -3 + kBins);
+        int v = rng.Range(-3, -3 + kBins);
         ASSERT_GE(v, -3);
         ASSERT_LT(v, -3 + kBins);
         ++counts[static_cast<size_t>(v + 3)];
@@ -70,12 +72,12 @@ TEST(Random, RangeIsHalfOpenAndRoughlyUniform) {
         chi2 += (c - expected) * (c - expected) / expected;
     EXPECT_LT(chi2, 22.5);
 
-    EXPECT_EQ(Random::Range(5, 5), 5);  // empty range
-    EXPECT_EQ(Random::Range(5, 6), 5);
+    EXPECT_EQ(rng.Range(5, 5), 5);  // empty range
+    EXPECT_EQ(rng.Range(5, 6), 5);
     for (int i = 0; i < 1000; ++i) {
-        int v = Random::Range(INT_MIN, INT_MAX);
+        int v = rng.Range(INT_MIN, INT_MAX);
         ASSERT_LT(v, INT_MAX);
-        float f = Random::Value();
+        float f = rng.Value();
         ASSERT_GE(f, 0.0f);
         ASSERT_LT(f, 1.0f);
     }

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "app/input_router.h"
@@ -38,6 +41,30 @@ public:
     ScratchDir& operator=(const ScratchDir&) = delete;
     const std::filesystem::path& path() const { return path_; }
     std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The log file a run keeps in its data folder, read as it stands.
+class LogFile {
+public:
+    explicit LogFile(const ScratchDir& dir) : path_(dir.path() / "pairlane.log") {}
+    std::string Text() const {
+        std::ifstream f(path_, std::ios::binary);
+        return {std::istreambuf_iterator<char>(f), {}};
+    }
+    bool ContainsSubstring(const std::string& part) const {
+        return Text().find(part) != std::string::npos;
+    }
+    // Lines equal to `line`.
+    int Count(const std::string& line) const {
+        std::istringstream in(Text());
+        int n = 0;
+        for (std::string l; std::getline(in, l);)
+            n += l == line ? 1 : 0;
+        return n;
+    }
 
 private:
     std::filesystem::path path_;

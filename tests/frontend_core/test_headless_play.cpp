@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core_test_support.h"
+#include "engine/core/engine.h"
 #include "engine/prefs/player_prefs.h"
 #include "game/board/handle_gameplay.h"
 #include "game/board/onet_item.h"
@@ -209,10 +210,10 @@ TEST_P(AutoplayTest, TwoLevelsAreFinishedAndTheStoreAgreesWithTheReport) {
     }
 
     // The store, as the run left it, agrees.
+    engine::Engine reader;
     engine::PlayerPrefs::Open(dir.path() / "settings.sqlite3");
     EXPECT_EQ(game::GlobalValue::Reach(mode), expectedLevel);
     EXPECT_EQ(game::GlobalValue::Coins(), levels[1].at("coins").get<int>());
-    engine::PlayerPrefs::Close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, AutoplayTest,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core_test_support.h"
+#include "engine/core/engine.h"
 #include "engine/platform/dialog.h"
 #include "engine/prefs/player_prefs.h"
 #include "game/board/handle_gameplay.h"
@@ -216,9 +217,9 @@ TEST(Keyboard, EscapeOnTheHomeScreenAsksToQuitAndQuitEndsTheRunSaved) {
     EXPECT_TRUE(panelClosedFirst);
     EXPECT_TRUE(asked);
     EXPECT_EQ(step, 4);
+    engine::Engine reader;
     engine::PlayerPrefs::Open(dir.path() / "settings.sqlite3");
     EXPECT_EQ(engine::PlayerPrefs::GetInt("unsaved", 0), 7);
-    engine::PlayerPrefs::Close();
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.h"
+#include "engine/core/engine.h"
 #include "engine/platform/java_bridge.h"
 #include "game/common/types.h"
 #include "game/rules/global_value.h"
@@ -16,6 +18,8 @@ namespace game::testing_support {
 using engine::AndroidJavaClass;
 using engine::Audio;
 using engine::AudioBackend;
+using engine::AudioService;
+using engine::EngineSettings;
 using engine::JavaClassHost;
 using engine::JavaValue;
 using engine::RecordingAudioBackend;
@@ -55,26 +59,21 @@ public:
     }
 };
 
-// What a game test needs around its engine: an in-memory settings store, a recording audio back
-// end, quiet logs, the process-wide switches at their start values and a fixed seed. Derived
-// fixtures declare their Engine after this base, so the back end outlives the engine's sources.
+// What a game test needs around its engine: a quiet engine with a fixed seed (a fresh engine has
+// an empty settings store and full volume), a recording audio back end and the game's
+// process-wide switches at their start values. Derived fixtures declare their Engine after this
+// base, so the back end outlives the engine's sources.
 class GameTestBase : public ::testing::Test {
 protected:
-    void SetUpGame(uint64_t seed) {
-        PlayerPrefs::UseMemory();
-        AudioListener::SetVolume(1);  // before the recording starts: tests see only their own
-        previousBackend_ = Audio::SetBackend(&audio);
-        Log::SetEchoToStderr(false);
+    static EngineSettings Seeded(uint64_t seed) { return {.seed = seed, .echoLogToStderr = false}; }
+
+    void SetUpGame(Engine& engine) {
+        AudioService::Of(engine).SetBackend(&audio);
         GlobalValue::isSound = true;
         GlobalValue::isMusic = true;
         GlobalValue::gameMode = GameMode::ClassicEasy;
-        Random::InitState(seed);
     }
-    void TearDownGame() {
-        AndroidJavaClass::UnregisterHost(OrvaneSdkManager::kJavaClass);
-        Audio::SetBackend(previousBackend_);
-        Log::SetEchoToStderr(true);
-    }
+    void TearDownGame() { AndroidJavaClass::UnregisterHost(OrvaneSdkManager::kJavaClass); }
     std::shared_ptr<RecordingHost> InstallRecordingHost() {
         auto host = std::make_shared<RecordingHost>();
         AndroidJavaClass::RegisterHost(OrvaneSdkManager::kJavaClass, host);
@@ -82,9 +81,6 @@ protected:
     }
 
     RecordingAudioBackend audio;
-
-private:
-    AudioBackend* previousBackend_ = nullptr;
 };
 
 }  // namespace game::testing_support

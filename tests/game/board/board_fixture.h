@@ -31,6 +31,8 @@ using namespace game;
 // Engine names the tests use beyond those the game itself speaks in.
 using engine::Audio;
 using engine::AudioBackend;
+using engine::AudioService;
+using engine::EngineSettings;
 using engine::LogCapture;
 using engine::Physics2DStats;
 using engine::RecordingAudioBackend;
@@ -55,10 +57,6 @@ struct BoardSetup {
 class BoardWorld {
 public:
     explicit BoardWorld(const BoardSetup& setup = {}) {
-        Log::SetEchoToStderr(false);
-        PlayerPrefs::UseMemory();
-        Time::SetTimeScale(1);
-        Random::InitState(7);
         engine.screenWidth = setup.screenWidth;
         engine.screenHeight = setup.screenHeight;
         engine.Build([&] {
@@ -94,7 +92,8 @@ public:
     // Dealt, pitch measured, layout frozen, placeholders laid, corners recorded.
     void Settle() { Seconds(1.3); }
 
-    Engine engine;
+    Engine engine{{.seed = 7, .echoLogToStderr = false}};
+    LogCapture log{engine.log()};  // every line of the board's engine, from its build on
     GameManager* gm = nullptr;
     MenuManager* menu = nullptr;
     GameObject* startPanel = nullptr;
@@ -107,10 +106,11 @@ public:
 // goes first and the board's sources end silently.
 class BoardSounds {
 public:
-    explicit BoardSounds(BoardWorld& world) : previous_(Audio::SetBackend(&audio)) {
+    explicit BoardSounds(BoardWorld& world)
+        : sound_(AudioService::Of(world.engine)), previous_(sound_.SetBackend(&audio)) {
         testing_support::SetNamedClips(*world.sound);
     }
-    ~BoardSounds() { Audio::SetBackend(previous_); }
+    ~BoardSounds() { sound_.SetBackend(previous_); }
     BoardSounds(const BoardSounds&) = delete;
     BoardSounds& operator=(const BoardSounds&) = delete;
 
@@ -125,6 +125,7 @@ public:
     RecordingAudioBackend audio;
 
 private:
+    AudioService& sound_;
     AudioBackend* previous_ = nullptr;
 };
 

@@ -79,8 +79,8 @@ class BoardDeck : public testing::TestWithParam<DeckCase> {};
 
 TEST_P(BoardDeck, CompositionFollowsTheMode) {
     const DeckCase& dc = GetParam();
-    LogCapture log;
     BoardWorld w(BoardSetup{.matrixSize = MatrixSize::Small, .mode = dc.mode});
+    const LogCapture& log = w.log;
     w.Frames(1);  // first frame: deck and deal
     const HandleGameplay& b = *w.board;
     EXPECT_EQ(b.undealtRecords(), 0u);
@@ -175,8 +175,8 @@ TEST(BoardShowUp, WaitsTheDelayBetweenSteps) {
 }
 
 TEST(BoardSettle, OneSecondAfterTheFirstFrameTheBoardMeasuresFreezesAndMarksItsCells) {
-    LogCapture log;
     BoardWorld w(BoardSetup{.matrixSize = MatrixSize::Small});
+    const LogCapture& log = w.log;
     HandleGameplay& b = *w.board;
     w.Seconds(0.8);
     EXPECT_TRUE(b.gridLayout->enabled());

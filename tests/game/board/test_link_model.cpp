@@ -16,6 +16,12 @@
 namespace board_test {
 namespace {
 
+// Test data from its own generator, apart from the one the board deals with.
+engine::RandomSource& Rng() {
+    static engine::RandomSource rng;
+    return rng;
+}
+
 constexpr int kReach = 20;
 
 struct Cell {
@@ -158,13 +164,13 @@ std::vector<std::string> RandomLayout(Shape s, int fill, int pictures, Style sty
         int lineFill = fill;
         if (style == Style::Striped)
             lineFill =
-                kLineFillPercent[Random::Range(0, static_cast<int>(std::size(kLineFillPercent)))];
+                kLineFillPercent[Rng().Range(0, static_cast<int>(std::size(kLineFillPercent)))];
         if (style == Style::Corridors) lineFill = k % 2 ? 5 : 100;
         for (int m = 0; m < length; ++m) {
             const bool end = style == Style::Corridors && (m == 0 || m == length - 1);
-            if (!end && Random::Range(0, 100) >= lineFill) continue;
+            if (!end && Rng().Range(0, 100) >= lineFill) continue;
             rows[static_cast<size_t>(byRow ? k : m)][static_cast<size_t>(byRow ? m : k)] =
-                static_cast<char>('A' + Random::Range(0, pictures));
+                static_cast<char>('A' + Rng().Range(0, pictures));
         }
     }
     return rows;
@@ -222,12 +228,12 @@ void PickQueries(LayoutBoard& fx, LinkModel& model, const std::string& where, Co
             for (int c = 0; c < model.cols(); ++c)
                 if (model.IsTile({r, c})) tiles.push_back({r, c});
         if (tiles.size() < 2) return;
-        const Cell s = tiles[static_cast<size_t>(Random::Range(0, static_cast<int>(tiles.size())))];
+        const Cell s = tiles[static_cast<size_t>(Rng().Range(0, static_cast<int>(tiles.size())))];
         std::vector<Cell> mates;
         for (Cell q : tiles)
             if (!(q == s) && model.At(q) == model.At(s)) mates.push_back(q);
         if (mates.empty()) continue;
-        const Cell t = mates[static_cast<size_t>(Random::Range(0, static_cast<int>(mates.size())))];
+        const Cell t = mates[static_cast<size_t>(Rng().Range(0, static_cast<int>(mates.size())))];
         const int want = model.Segments(t, [&](Cell q) { return q == s; });
         const size_t before = fx.board->onetItems.size();
         fx.TapPair(s.r, s.c, t.r, t.c);
@@ -261,7 +267,7 @@ TEST(BoardLinkModel, SearchAgreesWithTheRuleOnRandomBoards) {
                 const uint64_t boardSeed =
                     static_cast<uint64_t>(shape.rows * 1000 + shape.cols) * 100 +
                     static_cast<uint64_t>(fill + seed);
-                Random::InitState(boardSeed);
+                Rng().InitState(boardSeed);
                 // More pictures on the long boards: fewer partners nearby, so more links have to
                 // run far.
                 const bool longBoard = shape.rows > kReach || shape.cols > kReach;
@@ -274,7 +280,7 @@ TEST(BoardLinkModel, SearchAgreesWithTheRuleOnRandomBoards) {
                 ++seen.boards;
                 const std::string where = "board seed " + std::to_string(boardSeed);
                 HintQueries(fx, model, where, seen);
-                Random::InitState(boardSeed + 7);
+                Rng().InitState(boardSeed + 7);
                 PickQueries(fx, model, where, seen);
                 if (testing::Test::HasFatalFailure()) return;
             }

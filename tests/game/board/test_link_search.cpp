@@ -9,6 +9,12 @@
 namespace board_test {
 namespace {
 
+// Test data from its own generator, apart from the one the board deals with.
+engine::RandomSource& Rng() {
+    static engine::RandomSource rng;
+    return rng;
+}
+
 struct Cell {
     int r, c;
 };
@@ -380,12 +386,12 @@ Trace HintEveryTile(LayoutBoard& fx) {
 // without; and on a board every ray of a search is answered from them.
 TEST(BoardSearch, AnswersFromTheBitsetsMatchTheIndex) {
     for (int seed = 0; seed < 12; ++seed) {
-        Random::InitState(static_cast<uint64_t>(100 + seed));
+        Rng().InitState(static_cast<uint64_t>(100 + seed));
         const int rows = 3 + seed % 5, cols = 4 + (seed * 3) % 7;
         std::vector<std::string> layout(static_cast<size_t>(rows), std::string(cols, '.'));
         for (auto& row : layout)
             for (char& ch : row)
-                if (Random::Range(0, 100) < 55) ch = static_cast<char>('A' + Random::Range(0, 6));
+                if (Rng().Range(0, 100) < 55) ch = static_cast<char>('A' + Rng().Range(0, 6));
         LayoutBoard fx(layout);
         const Trace grid = HintEveryTile(fx);
         Physics2D::UseAxisGrid(false);

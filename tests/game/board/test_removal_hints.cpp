@@ -156,8 +156,8 @@ TEST(BoardHint, TheSameBoardAlwaysHintsTheSamePair) {
 }
 
 TEST(BoardHint, ADeadBoardIsReshuffledForFree) {
-    LogCapture log;
     LayoutBoard fx({"AB", "BA"});
+    const LogCapture& log = fx.log;
     BoardSounds sounds(fx);
     fx.gm->SwapLeft = 2;
     ASSERT_FALSE(fx.board->FindLinkablePair());
@@ -221,8 +221,8 @@ TEST(BoardSwap, KeepsEveryBundleAndEveryTilePlaceAndPutsThePickDown) {
 
 TEST(BoardSwap, StopsWhenNoTwoTilesShareAPicture) {
     for (auto layout : {std::vector<std::string>{"ABCD"}, std::vector<std::string>{"...."}}) {
-        LogCapture log;
         LayoutBoard fx(layout);
+        const LogCapture& log = fx.log;
         fx.board->startItem = fx.At(0, 0);
         fx.board->Swap();
         EXPECT_TRUE(
@@ -236,8 +236,8 @@ TEST(BoardSwap, GivesUpOnPicturesThatNeverLink) {
     std::vector<std::string> layout(24, std::string(40, '.'));
     layout[2][2] = 'A';
     layout[23][37] = 'A';
-    LogCapture log;
     LayoutBoard fx(layout, BoardSetup{.cell = 20});
+    const LogCapture& log = fx.log;
     BoardSounds sounds(fx);
     fx.board->Swap();
     EXPECT_TRUE(log.Contains("Swap: no link after 1000 reshuffles; giving up"));

@@ -122,11 +122,8 @@ HandleGameplay& ParkBoard(Engine& engine, int tiles, GameMode mode) {
 }
 
 RulesTest::RulesTest() {
-    previousBackend = Audio::SetBackend(&audio);
-    Log::SetEchoToStderr(false);
-    PlayerPrefs::UseMemory();
+    engine::AudioService::Of(engine).SetBackend(&audio);
     GlobalValue::gameMode = GameMode::ClassicEasy;
-    Time::SetTimeScale(1);
     engine.RegisterScene("Startup", [](Engine&) {});
     engine.RegisterScene("Home", [](Engine&) {});
     engine.RegisterScene("play", [this](Engine& e) { scene = BuildPlayScene(e, options); });
@@ -136,7 +133,6 @@ RulesTest::RulesTest() {
 RulesTest::~RulesTest() {
     // Parked boards never run, so they never clear their published instance themselves.
     HandleGameplay::Instance = nullptr;
-    Audio::SetBackend(previousBackend);
 }
 
 void RulesTest::LoadPlay() {

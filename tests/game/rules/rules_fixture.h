@@ -100,8 +100,8 @@ PlayScene BuildPlayScene(Engine& engine, const SceneOptions& options);
 // mode and tile count without the board's own behaviour.
 HandleGameplay& ParkBoard(Engine& engine, int tiles, GameMode mode = GameMode::ClassicEasy);
 
-// An engine with the scene list "Startup", "Home", "play" and a memory settings store; the play
-// scene is loaded and has run its first frame.
+// A quiet engine with the scene list "Startup", "Home", "play" (a fresh engine: an empty
+// settings store, time scale 1); the play scene is loaded and has run its first frame.
 class RulesTest : public ::testing::Test {
 protected:
     RulesTest();
@@ -117,8 +117,7 @@ protected:
 
     SceneOptions options;
     RecordingAudioBackend audio;  // declared before the engine: outlives its sources
-    AudioBackend* previousBackend = nullptr;
-    Engine engine;
+    Engine engine{{.echoLogToStderr = false}};
     PlayScene scene;
     std::vector<std::string> events;
 };

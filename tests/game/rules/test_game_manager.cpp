@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/core/facades.h"
 #include "rules_fixture.h"
 
 namespace rules_test {
@@ -456,8 +457,6 @@ TEST_F(GameManagerTest, DeleteAllWipesEverySettingAndReloads) {
 // Two engines alive in one process, each with a controller: whichever goes first, each
 // controller restores only its own engine's time scale, and the one left runs on.
 TEST(GameManagerEngines, EachControllerTouchesOnlyItsOwnEngine) {
-    Log::SetEchoToStderr(false);
-    PlayerPrefs::UseMemory();
     auto withController = [](Engine& e) {
         e.Build([&] { e.CreateObject("GameManager").AddComponent<GameManager>(); });
         e.Step(0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/facades.h"
 #include "rules_fixture.h"
 
 namespace rules_test {

@@ -150,7 +150,6 @@ TEST(ProgressAcrossRestarts, ModeResumesAtItsReachedLevel) {
     fs::create_directories(dir);
     const fs::path file = dir / "settings.db";
     fs::remove(file);
-    Log::SetEchoToStderr(false);
     GlobalValue::gameMode = GameMode::ClassicHard;
 
     auto playScene = [](Engine& e) {
@@ -161,9 +160,9 @@ TEST(ProgressAcrossRestarts, ModeResumesAtItsReachedLevel) {
         e.Step(0);
     };
 
-    ASSERT_TRUE(PlayerPrefs::Open(file));
     {
-        Engine engine;
+        Engine engine{{.echoLogToStderr = false}};
+        ASSERT_TRUE(PlayerPrefs::Open(file));  // the engine's store, closed with it
         playScene(engine);
         GameManager& gm = *GameManager::Instance;
         ASSERT_EQ(gm.GameMode, "Hard");
@@ -177,11 +176,10 @@ TEST(ProgressAcrossRestarts, ModeResumesAtItsReachedLevel) {
         engine.Run(5.5, 0.1);
         ASSERT_EQ(engine.activeScene().name, "Home");
     }
-    PlayerPrefs::Close();
 
-    ASSERT_TRUE(PlayerPrefs::Open(file));
     {
-        Engine engine;
+        Engine engine{{.echoLogToStderr = false}};
+        ASSERT_TRUE(PlayerPrefs::Open(file));  // the engine's store, closed with it
         playScene(engine);
         GameManager& gm = *GameManager::Instance;
         EXPECT_EQ(gm.CurrentLevel, 2);
@@ -190,7 +188,6 @@ TEST(ProgressAcrossRestarts, ModeResumesAtItsReachedLevel) {
         EXPECT_EQ(gm.HintLeft, 2);
         EXPECT_EQ(gm.SwapLeft, 7);
     }
-    PlayerPrefs::Close();
     GlobalValue::gameMode = GameMode::ClassicEasy;
     std::error_code ec;
     fs::remove_all(dir, ec);

@@ -36,7 +36,7 @@ protected:
     static constexpr double kDt = 1.0 / 30.0;
 
     void SetUp() override {
-        SetUpGame(20240611);
+        SetUpGame(engine);
         host = InstallRecordingHost();
         RegisterGameScenes(engine);
     }
@@ -105,7 +105,7 @@ protected:
     }
 
     std::shared_ptr<RecordingHost> host;
-    Engine engine;
+    Engine engine{Seeded(20240611)};
 };
 
 }  // namespace scenes_test

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/child_process.h"
+#include "engine/core/engine.h"
 #include "game/scenes/level_data.h"
 
 namespace scenes_test {
@@ -210,7 +211,6 @@ TEST(LevelData, RefusesTextThatIsNotJson) {
 class LevelFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Log::SetEchoToStderr(false);
         dir = std::filesystem::temp_directory_path() /
               ("pairlane_levels_" + std::to_string(::getpid()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -219,7 +219,6 @@ protected:
     void TearDown() override {
         game::SetLevelDataPath({});
         std::filesystem::remove_all(dir);
-        engine::Log::SetEchoToStderr(true);
     }
     std::filesystem::path Write(const std::string& text) {
         auto p = dir / "levels.json";
@@ -227,6 +226,7 @@ protected:
         return p;
     }
     std::filesystem::path dir;
+    engine::Engine engine{{.echoLogToStderr = false}};  // whose log the captures listen to
 };
 
 TEST_F(LevelFileTest, AGoodFileIsUsed) {

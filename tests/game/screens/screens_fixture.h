@@ -32,7 +32,7 @@ using testing_support::RecordingHost;
 class ScreensTest : public testing_support::GameTestBase {
 protected:
     void SetUp() override {
-        SetUpGame(11);
+        SetUpGame(engine);
         host = InstallRecordingHost();
     }
     void TearDown() override { TearDownGame(); }
@@ -60,7 +60,7 @@ protected:
     }
 
     std::shared_ptr<RecordingHost> host;
-    Engine engine;
+    Engine engine{Seeded(11)};
 };
 
 }  // namespace screens_test

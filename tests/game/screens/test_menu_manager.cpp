@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/facades.h"
 #include "screens_fixture.h"
 
 namespace screens_test {

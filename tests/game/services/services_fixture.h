@@ -23,10 +23,10 @@ inline ClipPtr Clip(const std::string& name, float seconds = 0.5f) {
     return SilentClip(name, seconds);
 }
 
-// One engine, an in-memory settings store, a recording audio back end and quiet logs.
+// One quiet engine seeded 7, with a recording audio back end and a capture of its log.
 class ServicesTest : public GameTestBase {
 protected:
-    void SetUp() override { SetUpGame(7); }
+    void SetUp() override { SetUpGame(engine); }
     void TearDown() override {
         desktop::UninstallDesktopPlatform();
         TearDownGame();
@@ -73,8 +73,8 @@ protected:
         return n;
     }
 
-    Engine engine;
-    engine::LogCapture log;
+    Engine engine{Seeded(7)};
+    engine::LogCapture log{engine.log()};
 };
 
 }  // namespace game::testing_support

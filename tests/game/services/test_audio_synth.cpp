@@ -8,13 +8,7 @@
 namespace game {
 namespace {
 
-class AudioSynthTest : public testing_support::ServicesTest {
-protected:
-    void TearDown() override {
-        Resources::Clear();
-        ServicesTest::TearDown();
-    }
-};
+using AudioSynthTest = testing_support::ServicesTest;
 
 TEST_F(AudioSynthTest, EveryClipIsPackagedUnderItsNameAndIsCleanSound) {
     RegisterPackagedAudio();

@@ -100,8 +100,14 @@ std::string Listing(const SteamDictionary& dict) {
     return out;
 }
 
+// Test data from its own generator.
+engine::RandomSource& Rng() {
+    static engine::RandomSource rng;
+    return rng;
+}
+
 uint32_t Draw(uint32_t below) {
-    return static_cast<uint32_t>(engine::Random::NextU64() % below);
+    return static_cast<uint32_t>(Rng().NextU64() % below);
 }
 
 std::string RandomText(bool mayBeLong) {
@@ -127,11 +133,11 @@ SteamValue RandomValue() {
                                     std::numeric_limits<float>::max()};
     switch (Draw(6)) {
         case 0:
-            return static_cast<int32_t>(static_cast<uint32_t>(engine::Random::NextU64()));
+            return static_cast<int32_t>(static_cast<uint32_t>(Rng().NextU64()));
         case 1:
             return static_cast<int32_t>(Draw(200)) - 100;
         case 2:
-            return std::bit_cast<float>(static_cast<uint32_t>(engine::Random::NextU64()));
+            return std::bit_cast<float>(static_cast<uint32_t>(Rng().NextU64()));
         case 3:
             return unusual[Draw(std::size(unusual))];
         case 4:
@@ -295,7 +301,7 @@ TEST_F(NrbfInteropTest, EdgeValuesRoundTripBothWays) {
 }
 
 TEST_F(NrbfInteropTest, RandomStoresRoundTripBothWays) {
-    engine::Random::InitState(20240611);
+    Rng().InitState(20240611);
     for (int i = 0; i < 24; ++i) {
         SCOPED_TRACE("store " + std::to_string(i));
         RoundTrip(RandomOps(), "random" + std::to_string(i));

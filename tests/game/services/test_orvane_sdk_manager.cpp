@@ -253,7 +253,6 @@ TEST_F(SdkBridgeTest, MusicPlayerLoadsByFileNameAndIgnoresARepeat) {
     EXPECT_FALSE(sdk.audioMgr->isPlaying());
     EXPECT_EQ(sdk.curMusicName, "missing");
     EXPECT_EQ(sdk.ac, nullptr);
-    Resources::Clear();
 }
 
 TEST_F(SdkBridgeTest, Base64OfUtf8AndOfOtherEncodings) {

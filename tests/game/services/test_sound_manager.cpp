@@ -38,8 +38,7 @@ TEST_F(SoundManagerTest, CreationMakesThreeSourcesOnItsObjectAndStartsARandomTra
     EXPECT_FALSE(warning->isPlaying());
 
     // The track is the one the seeded random source picks.
-    Random::InitState(7);
-    const int expected = Random::Range(0, 3);
+    const int expected = engine::RandomSource(7).Range(0, 3);
     ASSERT_TRUE(music->isPlaying());
     EXPECT_EQ(music->clip, sm.musics[static_cast<size_t>(expected)]);
 }

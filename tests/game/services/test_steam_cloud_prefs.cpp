@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/platform/files.h"
 #include "game/services/save_load_file.h"
@@ -40,6 +41,7 @@ protected:
     }
 
     std::filesystem::path dir_;
+    engine::Engine engine_{{.echoLogToStderr = false}};  // whose log the captures listen to
 };
 
 TEST_F(SteamCloudPrefsTest, PathIsTheDataFolderFollowedByTheFileName) {

@@ -1,0 +1,145 @@
+#include "engine/render/draw_list.h"
+
+#include <cmath>
+#include <vector>
+
+#include "engine/anim/animator.h"
+#include "engine/core/engine.h"
+#include "engine/render/line_renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+
+namespace engine {
+
+namespace {
+
+struct Effect {
+    Vec2 origin;
+    float scale;
+    float rotation;
+};
+
+struct Walk {
+    std::vector<DrawItem>* out;
+    std::vector<Effect> effects;  // outermost first
+    float alpha = 1;
+
+    Vec2 Apply(Vec2 p) const {
+        for (auto it = effects.rbegin(); it != effects.rend(); ++it) {
+            Vec2 d = p - it->origin;
+            if (it->rotation != 0) {
+                double r = it->rotation * 3.14159265358979323846 / 180.0;
+                d = {static_cast<float>(std::cos(r) * d.x - std::sin(r) * d.y),
+                     static_cast<float>(std::sin(r) * d.x + std::cos(r) * d.y)};
+            }
+            p = it->origin + d * it->scale;
+        }
+        return p;
+    }
+    float Scale() const {
+        float s = 1;
+        for (auto& e : effects)
+            s *= e.scale;
+        return s;
+    }
+    float Rotation() const {
+        float r = 0;
+        for (auto& e : effects)
+            r += e.rotation;
+        return r;
+    }
+};
+
+void Visit(GameObject& go, Walk& w) {
+    if (!go.activeSelf()) return;
+    Transform& t = go.transform();
+    float savedAlpha = w.alpha;
+    size_t savedEffects = w.effects.size();
+    if (auto* cg = go.GetComponent<CanvasGroup>(); cg && cg->enabled()) w.alpha *= cg->alpha;
+    if (auto* an = go.GetComponent<Animator>(); an && an->enabled()) {
+        w.alpha *= an->alpha();
+        if (an->scale() != 1 || an->rotation() != 0)
+            w.effects.push_back({t.position().xy(), an->scale(), an->rotation()});
+    }
+    Vec3 ls = t.lossyScale();
+    float k = w.Scale();
+    Vec2 center = w.Apply(t.position().xy());
+    Vec2 size{t.size().x * ls.x * k, t.size().y * ls.y * k};
+    float rot = t.rotation() + w.Rotation();
+
+    if (auto* img = go.GetComponent<Image>(); img && img->enabled()) {
+        DrawItem d;
+        d.kind = DrawItem::Kind::Image;
+        d.object = &go;
+        d.center = center;
+        d.size = size;
+        d.rotation = rot;
+        d.color = img->color;
+        d.color.a *= w.alpha;
+        d.sprite = img->sprite.name;
+        d.filled = img->type == ImageType::Filled;
+        d.fillAmount = img->fillAmount;
+        w.out->push_back(std::move(d));
+    }
+    if (auto* sr = go.GetComponent<SpriteRenderer>(); sr && sr->enabled()) {
+        DrawItem d;
+        d.kind = DrawItem::Kind::Image;
+        d.object = &go;
+        d.center = center;
+        d.size = {sr->size.x * ls.x * k, sr->size.y * ls.y * k};
+        d.rotation = rot;
+        d.color = sr->color;
+        d.color.a *= w.alpha;
+        d.sprite = sr->sprite;
+        w.out->push_back(std::move(d));
+    }
+    if (auto* txt = go.GetComponent<Text>(); txt && txt->enabled() && !txt->text.empty()) {
+        DrawItem d;
+        d.kind = DrawItem::Kind::Text;
+        d.object = &go;
+        d.center = center;
+        d.size = size;
+        d.rotation = rot;
+        d.color = txt->color;
+        d.color.a *= w.alpha;
+        d.text = txt->text;
+        d.fontSize = txt->fontSize * ls.y * k;
+        d.align = txt->alignment;
+        d.bold = txt->bold;
+        w.out->push_back(std::move(d));
+    }
+    if (auto* lr = go.GetComponent<LineRenderer>();
+        lr && lr->enabled() && lr->positionCount() > 1) {
+        DrawItem d;
+        d.kind = DrawItem::Kind::Line;
+        d.object = &go;
+        for (const Vec3& p : lr->positions)
+            d.points.push_back(w.Apply(p.xy()));
+        d.startWidth = lr->startWidth * k;
+        d.endWidth = lr->endWidth * k;
+        d.color = lr->startColor;
+        d.color.a *= w.alpha;
+        d.endColor = lr->endColor;
+        d.endColor.a *= w.alpha;
+        d.material = lr->material;
+        w.out->push_back(std::move(d));
+    }
+    for (int i = 0; i < t.ChildCount(); ++i)
+        Visit(t.GetChild(i).gameObject(), w);
+    w.alpha = savedAlpha;
+    w.effects.resize(savedEffects);
+}
+
+}  // namespace
+
+std::vector<DrawItem> BuildDrawList(const Engine& engine) {
+    std::vector<DrawItem> out;
+    Walk w{&out, {}, 1};
+    for (GameObject* r : RootsInCanvasOrder(engine))
+        Visit(*r, w);
+    return out;
+}
+
+}  // namespace engine

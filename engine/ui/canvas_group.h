@@ -1,0 +1,15 @@
+#pragma once
+
+#include "engine/core/component.h"
+
+namespace engine {
+
+// Opacity (and input) for a whole subtree.
+class CanvasGroup : public Behaviour {
+public:
+    float alpha = 1;
+    bool interactable = true;
+    bool blocksRaycasts = true;
+};
+
+}  // namespace engine

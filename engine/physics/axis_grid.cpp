@@ -17,7 +17,7 @@ bool AxisGrid::Build(const std::vector<RayBox>& boxes) {
     n_[0] = n_[1] = 0;
     box_.clear();
     for (Lines& l : lines_)
-        l.insideBelow = -1;
+        l.acrossHalf = l.alongHalf = -1;
     if (boxes.empty()) return false;
     const float size[2] = {boxes[0].max.x - boxes[0].min.x, boxes[0].max.y - boxes[0].min.y};
     float lo[2] = {kInf, kInf};
@@ -96,8 +96,14 @@ bool AxisGrid::Build(const std::vector<RayBox>& boxes) {
             reach, (std::abs(lines_[a].origin) + static_cast<float>(dims[a] + 4) / lines_[a].inv) *
                        lines_[a].inv);
     const bool exact = reach * 0x1p-20f < kMargin / 4;
-    for (Lines& l : lines_)
-        l.insideBelow = exact ? l.extent - kMargin : -1;
+    for (Lines& l : lines_) {
+        const float pitch = 1 / l.inv;
+        l.boxBase = l.origin + l.extent / 2 * pitch;
+        l.fwdBase = l.origin + pitch / 2;
+        l.backBase = l.origin + (l.extent + 0.5f) * pitch;
+        l.acrossHalf = exact ? l.extent / 2 - kMargin : -1;
+        l.alongHalf = exact ? 0.5f - kMargin : -1;
+    }
     return true;
 }
 

@@ -69,10 +69,28 @@ private:
         // Per line, from kPad lines before the first to kPad + 1 after the last (those empty):
         // which lines along the other axis hold a box.
         std::vector<uint64_t> bits;
-        // Lattice coordinates below this fraction of a pitch past a line's start lie well inside
-        // its boxes (-1: never, the lattice coordinates not exact enough to tell).
-        float insideBelow = -1;
+        // The short path's lattices, in pitches from these world coordinates: one whose whole
+        // numbers are the centres of the lines' boxes (for rays across), and ones whose whole
+        // numbers are the middle of the cell from which a ray forwards, or back, sees lines from
+        // the next on. Around those, origins closer than these half-widths lie well inside
+        // (-1: never, the lattice coordinates not exact enough to tell).
+        float boxBase = 0, fwdBase = 0, backBase = 0;
+        float acrossHalf = -1, alongHalf = -1;
     };
+
+    // Rounds to the nearest whole number by the float adder alone, for |v| below 2^22: the
+    // mantissa of v + kRound then holds it, offset by the mantissa of kRound. Defined for every
+    // float; far-off and non-finite values yield a fraction or an index the callers refuse.
+    static constexpr float kRound = 0x1.8p23f;
+    struct Nearest {
+        int index;
+        float fraction;  // v minus the whole number, in [-0.5, 0.5] where the index is good
+    };
+    [[gnu::always_inline]] static Nearest RoundNearest(float v) {
+        const float r = v + kRound;
+        const uint32_t offset = std::bit_cast<uint32_t>(r) - std::bit_cast<uint32_t>(kRound);
+        return {static_cast<int>(offset), v - (r - kRound)};
+    }
 
     // The lattice coordinate of v, clamped to a little beyond the grid, so that truncation after
     // a bias is floor and stays in int range.
@@ -135,25 +153,29 @@ inline void AxisGrid::CastLine(int line, float oA, int first, RayIndexHit& best)
 
 // Well inside a cell, the ray runs in one line across (or in none, in a gap or off the grid), and
 // the lines along A split at the origin's lattice coordinate: the nearest occupied one beyond it
-// is the box met.
+// is the box met. Both lattice positions come from one rounding each, which also tells whether
+// the origin lies well inside; lines beyond the grid read as empty words (the padding).
 template <int A, bool Forward>
 inline RayIndexHit AxisGrid::CastAlong(float oA, float oB) const {
     constexpr int B = 1 - A;
     const Lines& across = lines_[B];
     const Lines& along = lines_[A];
-    const float g = (oB - across.origin) * across.inv;
-    const float f = (oA - along.origin) * along.inv - (Forward ? 0.0f : along.extent);
-    const int line = FloorClamped(g, n_[B]), k0 = FloorClamped(f, n_[A]);
-    const float gFrac = g - static_cast<float>(line), fFrac = f - static_cast<float>(k0);
-    if (!(gFrac > kMargin && gFrac < across.insideBelow && fFrac > kMargin && fFrac < 1 - kMargin))
-        [[unlikely]]
+    const Nearest line = RoundNearest((oB - across.boxBase) * across.inv);
+    const Nearest at = RoundNearest((oA - (Forward ? along.fwdBase : along.backBase)) * along.inv);
+    // Unsigned, so that a negative index beyond the padding is refused too.
+    const auto inPadding = [](int k, int n) {
+        return static_cast<uint32_t>(k) + uint32_t{kPad} <= static_cast<uint32_t>(n + 2 * kPad);
+    };
+    if (!(std::abs(line.fraction) < across.acrossHalf && std::abs(at.fraction) < along.alongHalf &&
+          inPadding(line.index, n_[B]) && inPadding(at.index, n_[A]))) [[unlikely]]
         return CastNearBorders<A, Forward>(oA, oB);
     RayIndexHit hit;
-    uint64_t bits = across.bits[static_cast<size_t>(line + kPad)];
-    bits &= (Forward ? axis_grid_detail::kMasks.after : axis_grid_detail::kMasks.upTo)[k0 + kPad];
+    uint64_t bits = across.bits[static_cast<size_t>(line.index + kPad)];
+    bits &=
+        (Forward ? axis_grid_detail::kMasks.after : axis_grid_detail::kMasks.upTo)[at.index + kPad];
     if (!bits) return hit;
-    const int k = Forward ? std::countr_zero(bits) : kMaxLines - 1 - std::countl_zero(bits);
-    const size_t ks = static_cast<size_t>(k), ls = static_cast<size_t>(line);
+    const int k = Forward ? std::countr_zero(bits) : std::bit_width(bits) - 1;
+    const size_t ks = static_cast<size_t>(k), ls = static_cast<size_t>(line.index);
     const size_t cols = static_cast<size_t>(n_[0]);
     hit.box = box_[A == 0 ? ls * cols + ks : ks * cols + ls];
     hit.distance = Forward ? along.lo[ks] - oA : oA - along.hi[ks];

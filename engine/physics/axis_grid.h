@@ -57,6 +57,18 @@ public:
                                     : CastAlong<1, false>(origin.y, origin.x));
     }
 
+    // Cast(axis, forward, o) from each of `origins` in turn, handing every answer to
+    // `stop(hit, i)`, until it returns true; returns the index it stopped at, or `count`. The
+    // grid's fields stay in registers for the whole loop.
+    template <class Stop>
+    [[gnu::always_inline]] size_t CastEach(int axis, bool forward, const Vec2* origins,
+                                           size_t count, Stop&& stop) const {
+        return axis == 0 ? (forward ? CastEachAlong<0, true>(origins, count, stop)
+                                    : CastEachAlong<0, false>(origins, count, stop))
+                         : (forward ? CastEachAlong<1, true>(origins, count, stop)
+                                    : CastEachAlong<1, false>(origins, count, stop));
+    }
+
 private:
     static constexpr float kMaxFloat = std::numeric_limits<float>::max();
     static constexpr int kPad = axis_grid_detail::kPad;
@@ -108,6 +120,9 @@ private:
 
     template <int A, bool Forward>
     [[gnu::always_inline]] RayIndexHit CastAlong(float oA, float oB) const;
+    template <int A, bool Forward, class Stop>
+    [[gnu::always_inline]] size_t CastEachAlong(const Vec2* origins, size_t count,
+                                                Stop&& stop) const;
     template <int A, bool Forward>
     [[gnu::noinline]] RayIndexHit CastNearBorders(float oA, float oB) const;
     template <int A, bool Forward>
@@ -157,29 +172,55 @@ inline void AxisGrid::CastLine(int line, float oA, int first, RayIndexHit& best)
 // the origin lies well inside; lines beyond the grid read as empty words (the padding).
 template <int A, bool Forward>
 inline RayIndexHit AxisGrid::CastAlong(float oA, float oB) const {
+    RayIndexHit hit;
+    const Vec2 origin = A == 0 ? Vec2{oA, oB} : Vec2{oB, oA};
+    CastEachAlong<A, Forward>(&origin, 1, [&hit](RayIndexHit h, size_t) {
+        hit = h;
+        return true;
+    });
+    return hit;
+}
+
+template <int A, bool Forward, class Stop>
+inline size_t AxisGrid::CastEachAlong(const Vec2* origins, size_t count, Stop&& stop) const {
     constexpr int B = 1 - A;
     const Lines& across = lines_[B];
     const Lines& along = lines_[A];
-    const Nearest line = RoundNearest((oB - across.boxBase) * across.inv);
-    const Nearest at = RoundNearest((oA - (Forward ? along.fwdBase : along.backBase)) * along.inv);
-    // Unsigned, so that a negative index beyond the padding is refused too.
-    const auto inPadding = [](int k, int n) {
-        return static_cast<uint32_t>(k) + uint32_t{kPad} <= static_cast<uint32_t>(n + 2 * kPad);
-    };
-    if (!(std::abs(line.fraction) < across.acrossHalf && std::abs(at.fraction) < along.alongHalf &&
-          inPadding(line.index, n_[B]) && inPadding(at.index, n_[A]))) [[unlikely]]
-        return CastNearBorders<A, Forward>(oA, oB);
-    RayIndexHit hit;
-    uint64_t bits = across.bits[static_cast<size_t>(line.index + kPad)];
-    bits &=
-        (Forward ? axis_grid_detail::kMasks.after : axis_grid_detail::kMasks.upTo)[at.index + kPad];
-    if (!bits) return hit;
-    const int k = Forward ? std::countr_zero(bits) : std::bit_width(bits) - 1;
-    const size_t ks = static_cast<size_t>(k), ls = static_cast<size_t>(line.index);
+    // Read once: the loop below may call out (the border cases, the caller's `stop`).
+    const float boxBase = across.boxBase, acrossInv = across.inv, acrossHalf = across.acrossHalf;
+    const float base = Forward ? along.fwdBase : along.backBase, alongInv = along.inv;
+    const float alongHalf = along.alongHalf;
+    const uint32_t acrossTop = static_cast<uint32_t>(n_[B] + 2 * kPad);
+    const uint32_t alongTop = static_cast<uint32_t>(n_[A] + 2 * kPad);
+    const uint64_t* const bitsOf = across.bits.data() + kPad;
+    const float* const faces = Forward ? along.lo.data() : along.hi.data();
+    const uint32_t* const boxes = box_.data();
     const size_t cols = static_cast<size_t>(n_[0]);
-    hit.box = box_[A == 0 ? ls * cols + ks : ks * cols + ls];
-    hit.distance = Forward ? along.lo[ks] - oA : oA - along.hi[ks];
-    return hit;
+    const uint64_t* const masks =
+        (Forward ? axis_grid_detail::kMasks.after : axis_grid_detail::kMasks.upTo) + kPad;
+    for (size_t i = 0; i < count; ++i) {
+        const float oA = A == 0 ? origins[i].x : origins[i].y;
+        const float oB = A == 0 ? origins[i].y : origins[i].x;
+        const Nearest line = RoundNearest((oB - boxBase) * acrossInv);
+        const Nearest at = RoundNearest((oA - base) * alongInv);
+        RayIndexHit hit;
+        // Unsigned, so that a negative index beyond the padding is refused too.
+        if (std::abs(line.fraction) < acrossHalf && std::abs(at.fraction) < alongHalf &&
+            static_cast<uint32_t>(line.index) + uint32_t{kPad} <= acrossTop &&
+            static_cast<uint32_t>(at.index) + uint32_t{kPad} <= alongTop) [[likely]] {
+            const uint64_t bits = bitsOf[line.index] & masks[at.index];
+            if (bits) {
+                const int k = Forward ? std::countr_zero(bits) : std::bit_width(bits) - 1;
+                const size_t ks = static_cast<size_t>(k), ls = static_cast<size_t>(line.index);
+                hit.box = boxes[A == 0 ? ls * cols + ks : ks * cols + ls];
+                hit.distance = Forward ? faces[ks] - oA : oA - faces[ks];
+            }
+        } else {
+            hit = CastNearBorders<A, Forward>(oA, oB);
+        }
+        if (stop(hit, i)) return i;
+    }
+    return count;
 }
 
 // Near a border a ray may run along two lines across A (on their shared border), and the line

@@ -189,6 +189,24 @@ public:
         return grid_->Cast(axis, forward, origin);
     }
 
+    // CastAxis from each of `origins` in turn, handing every answer to `stop(hit, i)` until it
+    // returns true; returns the index it stopped at, or `count`. For a search that walks a list
+    // of cells: the loop keeps the world's view in registers and counts its casts once.
+    template <class Stop>
+    [[gnu::always_inline]] size_t CastEach(const Vec2* origins, size_t count, int axis,
+                                           bool forward, Stop&& stop) const {
+        assert(engine_->worldStamp() == stamp_ && "the world changed under a caster");
+        if (!grid_) [[unlikely]] {
+            for (size_t i = 0; i < count; ++i)
+                if (stop(Physics2D::CastAxisUngridded(*engine_, origins[i], axis, forward), i))
+                    return i;
+            return count;
+        }
+        const size_t at = grid_->CastEach(axis, forward, origins, count, stop);
+        gridCasts_ += at < count ? at + 1 : count;
+        return at;
+    }
+
     // What a hit of this caster met; `hit` must be a hit (not kNone).
     BoxCollider2D* collider(RayIndexHit hit) const { return colliders_[hit.box]; }
     Vec2 centre(RayIndexHit hit) const { return centres_[hit.box]; }  // the box's centre

@@ -45,6 +45,16 @@ int RoundCells(float v) {
     return static_cast<int>(whole);
 }
 
+// RoundCells(dist / d), by a multiplication where the quotient lies clear of a half: there the
+// product, a few units in its last place off the quotient, rounds the same.
+int CellsIn(float dist, float d, float invD) {
+    const float q = dist * invD;
+    constexpr float kRound = 0x1.8p23f;  // adding it leaves the nearest whole number
+    const float whole = (q + kRound) - kRound;
+    if (q >= 0 && q < 0x1p20f && std::abs(q - whole) < 0.25f) return static_cast<int>(whole);
+    return RoundCells(dist / d);
+}
+
 // Vec2::Distance, without the square root along a row or a column, where it is exact anyway.
 float AxisDistance(Vec2 a, Vec2 b) {
     const float dx = std::abs(a.x - b.x), dy = std::abs(a.y - b.y);
@@ -253,11 +263,10 @@ OnetItem::Probe OnetItem::CastAndCount(Vec2 origin, int axis, bool forward) cons
     Probe probe;
     const RayIndexHit hit = caster_->CastAxis(origin, axis, forward);
     if (hit) {
-        OnetItem* tile = caster_->owner<OnetItem>(hit);
-        probe.tile = tile ? tile : UnownedTileOf(*caster_->collider(hit));
+        probe.tile = TileOf(hit);
         // Measured to the centre of what was met (a tile's collider sits centred on it), so the
         // count is whole cells.
-        probe.room = RoundCells(AxisDistance(caster_->centre(hit), origin) / d) - 1;
+        probe.room = CellsIn(AxisDistance(caster_->centre(hit), origin), d, invD_) - 1;
         return probe;
     }
     // The first step s (of d each) at which the cell centre reaches the board's edge, at most
@@ -267,11 +276,11 @@ OnetItem::Probe OnetItem::CastAndCount(Vec2 origin, int axis, bool forward) cons
     int s;
     if (forward) {
         const float edge = (axis == 0 ? board.maxPoint.x : board.minPoint.y) - tol;
-        s = FirstStepAtEdge((edge - o) / d,
+        s = FirstStepAtEdge((edge - o) * invD_,
                             [&](int k) { return o + static_cast<float>(k) * d >= edge; });
     } else {
         const float edge = (axis == 0 ? board.minPoint.x : board.maxPoint.y) + tol;
-        s = FirstStepAtEdge((o - edge) / d,
+        s = FirstStepAtEdge((o - edge) * invD_,
                             [&](int k) { return o - static_cast<float>(k) * d <= edge; });
     }
     probe.room = s + 1;
@@ -282,6 +291,7 @@ void OnetItem::BeginSearch(OnetItem* start, const RayCaster2D& caster) {
     linkStart_ = start;
     centre_ = Centre();
     startCentre_ = start ? start->Centre() : Vec2{};
+    invD_ = 1 / HandleGameplay::Instance->distance2items;
     // Nothing changes the world while a search looks; a pick-mode search ends at its link.
     caster_ = &caster;
 }
@@ -434,20 +444,18 @@ bool OnetItem::CheckLine2(Vec2 direction, bool checkHint, bool isSearch) {
 }
 
 bool OnetItem::CheckLine3(Vec2 direction, bool checkHint, bool isSearch) {
-    const int axis = AxisOf(direction);
-    const bool forward = Forward(direction);
-    for (const Vec2 q : Line2) {
-        OnetItem* met = CastForTile(q, axis, forward);
-        if (met && met->ID == ID) {
-            point2 = q;
-            if (checkHint) return Found(met, isSearch);
-            if (met == linkStart_) {
-                Correct(3);
-                return true;
-            }
-        }
-    }
-    return false;
+    OnetItem* met = nullptr;
+    const size_t at = caster_->CastEach(Line2.data(), Line2.size(), AxisOf(direction),
+                                        Forward(direction), [&](RayIndexHit hit, size_t k) {
+                                            met = TileOf(hit);
+                                            if (!met || met->ID != ID) return false;
+                                            point2 = Line2[k];
+                                            return checkHint || met == linkStart_;
+                                        });
+    if (at == Line2.size()) return false;
+    if (checkHint) return Found(met, isSearch);
+    Correct(3);
+    return true;
 }
 
 // ---- link and removal --------------------------------------------------------------------

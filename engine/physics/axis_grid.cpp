@@ -56,7 +56,7 @@ bool AxisGrid::Build(const std::vector<RayBox>& boxes) {
         l.lo.assign(static_cast<size_t>(dims[a]), kInf);
         l.hi.assign(static_cast<size_t>(dims[a]), -kInf);
     }
-    box_.assign(static_cast<size_t>(dims[0]) * static_cast<size_t>(dims[1]), RayIndexHit::kNone);
+    box_.assign(Slot(0, static_cast<size_t>(dims[1])), RayIndexHit::kNone);
     for (int a = 0; a < 2; ++a)
         lines_[a].bits.assign(static_cast<size_t>(dims[a] + 2 * kPad + 1), 0);
     for (size_t id = 0; id < boxes.size(); ++id) {
@@ -79,8 +79,7 @@ bool AxisGrid::Build(const std::vector<RayBox>& boxes) {
                 return false;
             }
         }
-        uint32_t& slot = box_[static_cast<size_t>(cell[1]) * static_cast<size_t>(dims[0]) +
-                              static_cast<size_t>(cell[0])];
+        uint32_t& slot = box_[Slot(static_cast<size_t>(cell[0]), static_cast<size_t>(cell[1]))];
         // Boxes that coincide: the earlier one is met, as on a tie anywhere.
         if (slot == RayIndexHit::kNone) slot = static_cast<uint32_t>(id);
         lines_[1].bits[static_cast<size_t>(cell[1] + kPad)] |= uint64_t{1} << cell[0];

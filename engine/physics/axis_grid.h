@@ -129,8 +129,11 @@ private:
     [[gnu::always_inline]] void CastLine(int line, float oA, int first, RayIndexHit& best) const;
 
     Lines lines_[2];
-    int n_[2] = {0, 0};          // columns, rows
-    std::vector<uint32_t> box_;  // box of each cell, row by row from the lowest
+    int n_[2] = {0, 0};  // columns, rows
+    // Box of each cell, row by row from the lowest, kMaxLines cells a row: a cell's slot is a
+    // shift and an add away.
+    std::vector<uint32_t> box_;
+    static size_t Slot(size_t column, size_t row) { return row * kMaxLines + column; }
 };
 
 // Near borders: the line `line` across A, from `first`: forwards the first box whose near face lies
@@ -154,11 +157,8 @@ inline void AxisGrid::CastLine(int line, float oA, int first, RayIndexHit& best)
             Forward ? along.lo[static_cast<size_t>(k)] : along.hi[static_cast<size_t>(k)];
         if (Forward ? face > oA : face < oA) {
             const float t = Forward ? face - oA : oA - face;
-            const size_t cell = A == 0 ? static_cast<size_t>(line) * static_cast<size_t>(n_[0]) +
-                                             static_cast<size_t>(k)
-                                       : static_cast<size_t>(k) * static_cast<size_t>(n_[0]) +
-                                             static_cast<size_t>(line);
-            const uint32_t id = box_[cell];
+            const size_t l = static_cast<size_t>(line), ks = static_cast<size_t>(k);
+            const uint32_t id = box_[A == 0 ? Slot(ks, l) : Slot(l, ks)];
             if (t < best.distance || (t == best.distance && id < best.box)) best = {id, t};
             return;
         }
@@ -195,7 +195,6 @@ inline size_t AxisGrid::CastEachAlong(const Vec2* origins, size_t count, Stop&& 
     const uint64_t* const bitsOf = across.bits.data() + kPad;
     const float* const faces = Forward ? along.lo.data() : along.hi.data();
     const uint32_t* const boxes = box_.data();
-    const size_t cols = static_cast<size_t>(n_[0]);
     const uint64_t* const masks =
         (Forward ? axis_grid_detail::kMasks.after : axis_grid_detail::kMasks.upTo) + kPad;
     for (size_t i = 0; i < count; ++i) {
@@ -212,7 +211,7 @@ inline size_t AxisGrid::CastEachAlong(const Vec2* origins, size_t count, Stop&& 
             if (bits) {
                 const int k = Forward ? std::countr_zero(bits) : std::bit_width(bits) - 1;
                 const size_t ks = static_cast<size_t>(k), ls = static_cast<size_t>(line.index);
-                hit.box = boxes[A == 0 ? ls * cols + ks : ks * cols + ls];
+                hit.box = boxes[A == 0 ? Slot(ks, ls) : Slot(ls, ks)];
                 hit.distance = Forward ? faces[ks] - oA : oA - faces[ks];
             }
         } else {

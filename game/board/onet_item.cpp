@@ -49,9 +49,11 @@ int RoundCells(float v) {
 // product, a few units in its last place off the quotient, rounds the same.
 int CellsIn(float dist, float d, float invD) {
     const float q = dist * invD;
-    constexpr float kRound = 0x1.8p23f;  // adding it leaves the nearest whole number
-    const float whole = (q + kRound) - kRound;
-    if (q >= 0 && q < 0x1p20f && std::abs(q - whole) < 0.25f) return static_cast<int>(whole);
+    if (q >= 0 && q < 0x1p16f) {
+        // Truncation after adding a half: the nearest whole number wherever q is clear of a half.
+        const int whole = static_cast<int>(q + 0.5f);
+        if (std::abs(q - static_cast<float>(whole)) < 0.25f) return whole;
+    }
     return RoundCells(dist / d);
 }
 

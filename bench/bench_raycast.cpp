@@ -250,22 +250,44 @@ void Paired(benchmark::State& state, size_t rays, Anchor anchor, Subject subject
 }
 
 // An axis ray against the plain bitset scan of the same rays: through a caster's lean axis entry
-// (as the link search casts: the box met and its distance), through a caster's Raycast (the full
-// hit) and through Physics2D::Raycast.
+// (the box met and its distance), through a caster's Raycast (the full hit), through
+// Physics2D::Raycast, and through a caster's loop over a list of origins (as the link search
+// casts its third segments).
 void BM_AxisRayVsBitsets(benchmark::State& state) {
     const int variant = static_cast<int>(state.range(0));
     const int entry = static_cast<int>(state.range(1));
     Board b(Keep(variant));
-    static const char* const kEntries[] = {" CastAxis", " caster Raycast", " Raycast"};
+    static const char* const kEntries[] = {" CastAxis", " caster Raycast", " Raycast", " CastEach"};
     state.SetLabel(std::string(BoardName(variant)) + kEntries[entry]);
     const std::vector<Ray> rays = b.AxisRays();
     const std::vector<AxisRay> typed = Typed(rays);
+    // The same rays a direction at a time, as a search casts its list of cells (entry 3 and its
+    // anchor take them so).
+    std::vector<std::vector<Vec2>> origins(4);
+    for (const AxisRay& r : typed)
+        origins[static_cast<size_t>(r.axis * 2 + (r.forward ? 0 : 1))].push_back(r.origin);
     const PlainBitsets plain(b);
     const Engine& eng = *b.eng;
     Paired(
         state, rays.size(),
         [&] {
             int hits = 0;
+            // Against the loop over a list, the anchor too is written once per direction.
+            const auto each = [&]<int Axis, bool Forward>(const std::vector<Vec2>& from) {
+                for (const Vec2 o : from) {
+                    const PlainBitsets::Met met = plain.Cast({o, Axis, Forward});
+                    benchmark::DoNotOptimize(met.cell);
+                    benchmark::DoNotOptimize(met.distance);
+                    hits += met.cell >= 0 ? 1 : 0;
+                }
+            };
+            if (entry == 3) {
+                each.template operator()<0, true>(origins[0]);
+                each.template operator()<0, false>(origins[1]);
+                each.template operator()<1, true>(origins[2]);
+                each.template operator()<1, false>(origins[3]);
+                return hits;
+            }
             for (const AxisRay& r : typed) {
                 const PlainBitsets::Met met = plain.Cast(r);
                 benchmark::DoNotOptimize(met.cell);
@@ -283,6 +305,18 @@ void BM_AxisRayVsBitsets(benchmark::State& state) {
                     benchmark::DoNotOptimize(h.box);
                     benchmark::DoNotOptimize(h.distance);
                     hits += h ? 1 : 0;
+                }
+            } else if (entry == 3) {
+                const RayCaster2D c = Physics2D::Caster(eng);
+                for (int dir = 0; dir < 4; ++dir) {
+                    const std::vector<Vec2>& from = origins[static_cast<size_t>(dir)];
+                    c.CastEach(from.data(), from.size(), dir / 2, dir % 2 == 0,
+                               [&](RayIndexHit h, size_t) {
+                                   benchmark::DoNotOptimize(h.box);
+                                   benchmark::DoNotOptimize(h.distance);
+                                   hits += h ? 1 : 0;
+                                   return false;
+                               });
                 }
             } else if (entry == 1) {
                 const RayCaster2D c = Physics2D::Caster(eng);
@@ -302,7 +336,7 @@ void BM_AxisRayVsBitsets(benchmark::State& state) {
         });
 }
 BENCHMARK(BM_AxisRayVsBitsets)
-    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

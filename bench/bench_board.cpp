@@ -106,41 +106,68 @@ private:
     int cols_, rows_;
 };
 
-// The anchor of the walk: the same walk over plain occupancy bitsets of the cells, the rays
-// answered by a scan of one word, the room counted in whole cells. It asks the same rays in the
-// same order as the board's walk (the ray counts are compared) and answers nothing else.
+// The anchor of the walk: the same walk (every tile's hint search in board order, the same rule,
+// order and candidate lists of cell centres, so the same rays, which the counters compare), with
+// each ray answered by a plain scan of one word of occupancy bitsets and the room counted in whole
+// cells. `Rebuild` makes the bitsets from the world's colliders, as the physics does after a
+// change.
 class BitsetWalk {
 public:
-    BitsetWalk(const std::vector<int>& ids, int cols, int rows)
-        : ids_(ids), cols_(cols), rows_(rows) {
-        for (int k = 0; k < cols * rows; ++k)
-            if (ids[static_cast<size_t>(k)] >= 0) {
-                rowBits_[k / cols] |= uint64_t{1} << (k % cols);
-                colBits_[k % cols] |= uint64_t{1} << (k / cols);
+    BitsetWalk(SparseBoard& board, const std::vector<int>& ids)
+        : ids_(ids), cols_(board.cols()), rows_(board.rows()) {
+        const HandleGameplay& b = *board.world().board;
+        d_ = b.distance2items;
+        inv_ = 1 / d_;
+        const Vec2 first = board.At(0, 0)->Centre();
+        x0_ = first.x - d_ / 2;
+        y0_ = first.y + d_ / 2;  // the top edge; rows run downwards
+        for (int r = 0; r < rows_; ++r)
+            for (int c = 0; c < cols_; ++c) {
+                OnetItem* t = board.At(r, c);
+                centres_.push_back(t->Centre());
+                colliders_.push_back(t->gameObject().GetComponent<BoxCollider2D>());
             }
+        line1_.reserve(20);
+        line2_.reserve(20);
+        Rebuild();
+    }
+    void Rebuild() {
+        std::fill(std::begin(rowBits_), std::end(rowBits_), 0);
+        std::fill(std::begin(colBits_), std::end(colBits_), 0);
+        for (const BoxCollider2D* box : colliders_) {
+            if (!box->isActiveAndEnabled()) continue;
+            const Vec2 p = box->transform().position().xy();
+            const int c = Floor((p.x - x0_) * inv_), r = Floor((y0_ - p.y) * inv_);
+            rowBits_[r] |= uint64_t{1} << c;
+            colBits_[c] |= uint64_t{1} << r;
+        }
     }
     // Every tile's hint search in board order until one finds a partner.
     bool Walk() {
-        for (int k = 0; k < cols_ * rows_; ++k)
-            if (ids_[static_cast<size_t>(k)] >= 0 && Hint(k / cols_, k % cols_)) return true;
+        for (size_t k = 0; k < ids_.size(); ++k)
+            if (ids_[k] >= 0 && Hint(centres_[k], ids_[k])) return true;
         return false;
     }
-    uint64_t rays = 0;
+    unsigned long long rays = 0;  // a type no bitset word has, as the physics counts
 
 private:
-    enum Dir { kRight, kLeft, kUp, kDown };
     struct Probe {
         int met;   // cell met, or -1
         int room;  // cells the segment can enter
     };
-    static constexpr int dr[4] = {0, 0, -1, 1}, dc[4] = {1, -1, 0, 0};
+    static constexpr Vec2 kRight{1, 0}, kLeft{-1, 0}, kUp{0, 1}, kDown{0, -1};
 
-    Probe Cast(int r, int c, Dir d) {
+    // Truncation after a bias is floor for the lane cells too.
+    static int Floor(float v) { return static_cast<int>(v + 8) - 8; }
+
+    // Inline, as the physics' casts are.
+    [[gnu::always_inline]] Probe Cast(Vec2 o, Vec2 u) {
         ++rays;
-        const bool horizontal = d == kRight || d == kLeft;
+        const int c = Floor((o.x - x0_) * inv_), r = Floor((y0_ - o.y) * inv_);
+        const bool horizontal = u.y == 0;
         const int line = horizontal ? r : c, at = horizontal ? c : r;
         const int n = horizontal ? cols_ : rows_, lines = horizontal ? rows_ : cols_;
-        const bool up = d == kRight || d == kDown;  // towards higher bits
+        const bool up = u.x > 0 || u.y < 0;  // towards higher bits
         int hit = -1;
         if (line >= 0 && line < lines) {
             uint64_t bits = (horizontal ? rowBits_ : colBits_)[line];
@@ -161,23 +188,30 @@ private:
         const int toEdge = up ? n - 1 - at : at;
         return {-1, std::min(std::max(toEdge, 0), 19) + 1};
     }
-    bool Match(const Probe& p, int id) const {
+    [[gnu::always_inline]] bool Match(const Probe& p, int id) const {
         return p.met >= 0 && ids_[static_cast<size_t>(p.met)] == id;
     }
-    bool Hint(int r, int c) {
-        const int id = ids_[static_cast<size_t>(r * cols_ + c)];
-        for (Dir u : {kRight, kLeft, kUp, kDown}) {
-            const Probe p1 = Cast(r, c, u);
+    [[gnu::always_inline]] void Fill(std::vector<Vec2>& line, Vec2 from, Vec2 u, int room) const {
+        line.clear();
+        for (int k = 1; k <= room; ++k) {
+            const float step = static_cast<float>(k) * d_;
+            line.push_back({from.x + step * u.x, from.y + step * u.y});
+        }
+    }
+    bool Hint(Vec2 t, int id) {
+        for (Vec2 u : {kRight, kLeft, kUp, kDown}) {
+            const Probe p1 = Cast(t, u);
             if (Match(p1, id)) return true;
-            const bool horizontal = u == kRight || u == kLeft;
-            for (Dir v : horizontal ? std::array{kUp, kDown} : std::array{kRight, kLeft})
-                for (int a = 1; a <= p1.room; ++a) {
-                    const int pr = r + a * dr[u], pc = c + a * dc[u];
-                    const Probe p2 = Cast(pr, pc, v);
+            Fill(line1_, t, u, p1.room);
+            const bool horizontal = u.y == 0;
+            for (Vec2 v : horizontal ? std::array{kUp, kDown} : std::array{kRight, kLeft})
+                for (const Vec2 p : line1_) {
+                    const Probe p2 = Cast(p, v);
                     if (Match(p2, id)) return true;
-                    for (Dir w : horizontal ? std::array{kRight, kLeft} : std::array{kUp, kDown})
-                        for (int b = 1; b <= p2.room; ++b)
-                            if (Match(Cast(pr + b * dr[v], pc + b * dc[v], w), id)) return true;
+                    Fill(line2_, p, v, p2.room);
+                    for (Vec2 w : horizontal ? std::array{kRight, kLeft} : std::array{kUp, kDown})
+                        for (const Vec2 q : line2_)
+                            if (Match(Cast(q, w), id)) return true;
                 }
         }
         return false;
@@ -185,25 +219,30 @@ private:
 
     std::vector<int> ids_;
     int cols_, rows_;
+    float d_ = 1, inv_ = 1, x0_ = 0, y0_ = 0;
+    std::vector<Vec2> centres_, line1_, line2_;
+    std::vector<const BoxCollider2D*> colliders_;
     uint64_t rowBits_[64] = {}, colBits_[64] = {};
 };
 
 // The worst dead 16 x 9 walk, the board's against the bitset anchor, by turns. `fresh`: the
-// world changes before every walk of the board, as after a link, so the physics rebuilds its
-// view each time.
+// world changes before every walk, as after a link, so the physics rebuilds its view each time
+// and the anchor its bitsets.
 void WalkVsBitsets(benchmark::State& state, bool fresh) {
     SparseBoard board(16, 9);
     const std::vector<int> ids = board.WorstDeadLayout();
-    BitsetWalk anchor(ids, 16, 9);
+    BitsetWalk anchor(board, ids);
     const uint64_t rays = board.WalkRays();
     anchor.Walk();
     state.counters["rays"] = static_cast<double>(rays);
     state.counters["anchor_rays"] = static_cast<double>(anchor.rays);
+    if (anchor.rays != rays) state.SkipWithError("the anchor casts other rays than the board");
     Engine& engine = board.world().engine;
     using Clock = std::chrono::steady_clock;
     double anchorS = 0, subjectS = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
+        if (fresh) anchor.Rebuild();
         benchmark::DoNotOptimize(anchor.Walk());
         const auto t1 = Clock::now();
         if (fresh) engine.TouchWorld();

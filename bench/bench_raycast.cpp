@@ -148,34 +148,64 @@ void BM_RaycastAxisCurrentEngine(benchmark::State& state) {
 }
 BENCHMARK(BM_RaycastAxisCurrentEngine);
 
+// A ray as a search along rows and columns holds it: the axis (0: x, 1: y) and the sense.
+struct AxisRay {
+    Vec2 origin;
+    int axis;
+    bool forward;
+};
+
+std::vector<AxisRay> Typed(const std::vector<Ray>& rays) {
+    std::vector<AxisRay> out;
+    for (const Ray& r : rays)
+        out.push_back(
+            {r.origin, r.direction.y == 0 ? 0 : 1, r.direction.x > 0 || r.direction.y > 0});
+    return out;
+}
+
 // The anchor: occupancy bitsets of the board's cells, written the plain way, answering the same
-// rays with the cell met (or -1).
+// rays with what a caller needs: the cell met (or -1) and the distance to where the ray enters it.
 class PlainBitsets {
 public:
+    struct Met {
+        int cell = -1;
+        float distance = 0;
+    };
+
     explicit PlainBitsets(const Board& b) {
-        const float pitch = kCell / kCanvasUnitsPerWorldUnit;
+        pitch_ = kCell / kCanvasUnitsPerWorldUnit;
         const Vec2 first = b.tiles.front()->transform().position().xy();
-        x0_ = first.x - pitch / 2;
-        y0_ = first.y + pitch / 2;  // the top edge; rows run downwards
-        inv_ = 1 / pitch;
+        x0_ = first.x - pitch_ / 2;
+        y0_ = first.y + pitch_ / 2;  // the top edge; rows run downwards
+        inv_ = 1 / pitch_;
+        // The faces a ray enters a cell by, per column and row and sense.
+        for (int k = 0; k <= std::max(kCols, kRows); ++k) {
+            xFace_[k] = x0_ + static_cast<float>(k) * pitch_;
+            yFace_[k] = y0_ - static_cast<float>(k) * pitch_;
+        }
         for (int i = 0; i < kCols * kRows; ++i) {
             if (!b.tiles[static_cast<size_t>(i)]->enabled()) continue;
             rows_[i / kCols] |= uint64_t{1} << (i % kCols);
             cols_[i % kCols] |= uint64_t{1} << (i / kCols);
         }
     }
-    int Cast(Vec2 o, Vec2 d) const {
+    [[gnu::always_inline]] Met Cast(const AxisRay& ray) const {
+        const Vec2 o = ray.origin;
         // Truncation after a bias is floor for the lane cells too.
         const int c = static_cast<int>((o.x - x0_) * inv_ + 8) - 8;
         const int r = static_cast<int>((y0_ - o.y) * inv_ + 8) - 8;
-        if (d.y == 0) {
-            if (r < 0 || r >= kRows) return -1;
-            const int k = Scan(rows_[r], c, d.x > 0);
-            return k < 0 ? -1 : r * kCols + k;
+        if (ray.axis == 0) {
+            if (r < 0 || r >= kRows) return {};
+            const int k = Scan(rows_[r], c, ray.forward);
+            if (k < 0) return {};
+            const float face = xFace_[ray.forward ? k : k + 1];
+            return {r * kCols + k, ray.forward ? face - o.x : o.x - face};
         }
-        if (c < 0 || c >= kCols) return -1;
-        const int k = Scan(cols_[c], r, d.y < 0);
-        return k < 0 ? -1 : k * kCols + c;
+        if (c < 0 || c >= kCols) return {};
+        const int k = Scan(cols_[c], r, !ray.forward);
+        if (k < 0) return {};
+        const float face = yFace_[ray.forward ? k + 1 : k];
+        return {k * kCols + c, ray.forward ? face - o.y : o.y - face};
     }
 
 private:
@@ -190,8 +220,9 @@ private:
         if (from < 64) bits &= (uint64_t{1} << from) - 1;
         return bits ? 63 - std::countl_zero(bits) : -1;
     }
-    float x0_ = 0, y0_ = 0, inv_ = 1;
+    float x0_ = 0, y0_ = 0, inv_ = 1, pitch_ = 1;
     uint64_t rows_[kRows] = {}, cols_[kCols] = {};
+    float xFace_[std::max(kCols, kRows) + 1] = {}, yFace_[std::max(kCols, kRows) + 1] = {};
 };
 
 // Times `anchor` and `subject` (each answering every ray once, returning the hits) by turns;
@@ -218,36 +249,80 @@ void Paired(benchmark::State& state, size_t rays, Anchor anchor, Subject subject
     state.counters["hit_share"] = static_cast<double>(hits) / n;
 }
 
-// An axis ray through a caster (as the link search casts) and through Physics2D::Raycast, each
-// against the plain bitset scan of the same rays.
+// An axis ray against the plain bitset scan of the same rays: through a caster's lean axis entry
+// (the box met and its distance), through a caster's Raycast (the full hit), through
+// Physics2D::Raycast, and through a caster's loop over a list of origins (as the link search
+// casts its third segments).
 void BM_AxisRayVsBitsets(benchmark::State& state) {
     const int variant = static_cast<int>(state.range(0));
-    const bool caster = state.range(1) != 0;
+    const int entry = static_cast<int>(state.range(1));
     Board b(Keep(variant));
-    state.SetLabel(std::string(BoardName(variant)) + (caster ? " caster" : " Raycast"));
+    static const char* const kEntries[] = {" CastAxis", " caster Raycast", " Raycast", " CastEach"};
+    state.SetLabel(std::string(BoardName(variant)) + kEntries[entry]);
     const std::vector<Ray> rays = b.AxisRays();
+    const std::vector<AxisRay> typed = Typed(rays);
+    // The same rays a direction at a time, as a search casts its list of cells (entry 3 and its
+    // anchor take them so).
+    std::vector<std::vector<Vec2>> origins(4);
+    for (const AxisRay& r : typed)
+        origins[static_cast<size_t>(r.axis * 2 + (r.forward ? 0 : 1))].push_back(r.origin);
     const PlainBitsets plain(b);
     const Engine& eng = *b.eng;
     Paired(
         state, rays.size(),
         [&] {
             int hits = 0;
-            for (const Ray& r : rays) {
-                const int cell = plain.Cast(r.origin, r.direction);
-                benchmark::DoNotOptimize(cell);
-                hits += cell >= 0 ? 1 : 0;
+            // Against the loop over a list, the anchor too is written once per direction.
+            const auto each = [&]<int Axis, bool Forward>(const std::vector<Vec2>& from) {
+                for (const Vec2 o : from) {
+                    const PlainBitsets::Met met = plain.Cast({o, Axis, Forward});
+                    benchmark::DoNotOptimize(met.cell);
+                    benchmark::DoNotOptimize(met.distance);
+                    hits += met.cell >= 0 ? 1 : 0;
+                }
+            };
+            if (entry == 3) {
+                each.template operator()<0, true>(origins[0]);
+                each.template operator()<0, false>(origins[1]);
+                each.template operator()<1, true>(origins[2]);
+                each.template operator()<1, false>(origins[3]);
+                return hits;
+            }
+            for (const AxisRay& r : typed) {
+                const PlainBitsets::Met met = plain.Cast(r);
+                benchmark::DoNotOptimize(met.cell);
+                benchmark::DoNotOptimize(met.distance);
+                hits += met.cell >= 0 ? 1 : 0;
             }
             return hits;
         },
         [&] {
             int hits = 0;
-            if (caster) {
-                // What the link search reads of a hit: the collider and the centre of its box.
+            if (entry == 0) {
+                const RayCaster2D c = Physics2D::Caster(eng);
+                for (const AxisRay& r : typed) {
+                    const RayIndexHit h = c.CastAxis(r.origin, r.axis, r.forward);
+                    benchmark::DoNotOptimize(h.box);
+                    benchmark::DoNotOptimize(h.distance);
+                    hits += h ? 1 : 0;
+                }
+            } else if (entry == 3) {
+                const RayCaster2D c = Physics2D::Caster(eng);
+                for (int dir = 0; dir < 4; ++dir) {
+                    const std::vector<Vec2>& from = origins[static_cast<size_t>(dir)];
+                    c.CastEach(from.data(), from.size(), dir / 2, dir % 2 == 0,
+                               [&](RayIndexHit h, size_t) {
+                                   benchmark::DoNotOptimize(h.box);
+                                   benchmark::DoNotOptimize(h.distance);
+                                   hits += h ? 1 : 0;
+                                   return false;
+                               });
+                }
+            } else if (entry == 1) {
                 const RayCaster2D c = Physics2D::Caster(eng);
                 for (const Ray& r : rays) {
                     const RaycastHit2D h = c.Raycast(r.origin, r.direction);
-                    benchmark::DoNotOptimize(h.collider);
-                    benchmark::DoNotOptimize(h.centre.x);
+                    benchmark::DoNotOptimize(h);
                     hits += h ? 1 : 0;
                 }
             } else {
@@ -261,7 +336,7 @@ void BM_AxisRayVsBitsets(benchmark::State& state) {
         });
 }
 BENCHMARK(BM_AxisRayVsBitsets)
-    ->ArgsProduct({{0, 1, 2}, {1, 0}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
@@ -273,6 +348,7 @@ void BM_AxisRayBox2DVsCaster(benchmark::State& state) {
     Board b(Keep(variant));
     state.SetLabel(BoardName(variant));
     const std::vector<Ray> rays = b.AxisRays();
+    const std::vector<AxisRay> typed = Typed(rays);
     b2World world(b2Vec2(0, 0));
     const float half = kCell / kCanvasUnitsPerWorldUnit / 2;
     for (BoxCollider2D* c : b.tiles) {
@@ -296,12 +372,15 @@ void BM_AxisRayBox2DVsCaster(benchmark::State& state) {
     Paired(
         state, rays.size(),
         [&] {
+            // What Box2D's callback is given: the collider met and how far along.
             int hits = 0;
             const RayCaster2D c = Physics2D::Caster(eng);
-            for (const Ray& r : rays) {
-                RaycastHit2D h = c.Raycast(r.origin, r.direction);
-                benchmark::DoNotOptimize(h);
-                hits += h ? 1 : 0;
+            for (const AxisRay& r : typed) {
+                const RayIndexHit h = c.CastAxis(r.origin, r.axis, r.forward);
+                if (!h) continue;
+                benchmark::DoNotOptimize(c.collider(h));
+                benchmark::DoNotOptimize(h.distance);
+                ++hits;
             }
             return hits;
         },

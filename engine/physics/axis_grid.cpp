@@ -17,7 +17,7 @@ bool AxisGrid::Build(const std::vector<RayBox>& boxes) {
     n_[0] = n_[1] = 0;
     box_.clear();
     for (Lines& l : lines_)
-        l.insideBelow = -1;
+        l.acrossHalf = l.alongHalf = -1;
     if (boxes.empty()) return false;
     const float size[2] = {boxes[0].max.x - boxes[0].min.x, boxes[0].max.y - boxes[0].min.y};
     float lo[2] = {kInf, kInf};
@@ -56,7 +56,7 @@ bool AxisGrid::Build(const std::vector<RayBox>& boxes) {
         l.lo.assign(static_cast<size_t>(dims[a]), kInf);
         l.hi.assign(static_cast<size_t>(dims[a]), -kInf);
     }
-    box_.assign(static_cast<size_t>(dims[0]) * static_cast<size_t>(dims[1]), RayIndexHit::kNone);
+    box_.assign(Slot(0, static_cast<size_t>(dims[1])), RayIndexHit::kNone);
     for (int a = 0; a < 2; ++a)
         lines_[a].bits.assign(static_cast<size_t>(dims[a] + 2 * kPad + 1), 0);
     for (size_t id = 0; id < boxes.size(); ++id) {
@@ -79,8 +79,7 @@ bool AxisGrid::Build(const std::vector<RayBox>& boxes) {
                 return false;
             }
         }
-        uint32_t& slot = box_[static_cast<size_t>(cell[1]) * static_cast<size_t>(dims[0]) +
-                              static_cast<size_t>(cell[0])];
+        uint32_t& slot = box_[Slot(static_cast<size_t>(cell[0]), static_cast<size_t>(cell[1]))];
         // Boxes that coincide: the earlier one is met, as on a tie anywhere.
         if (slot == RayIndexHit::kNone) slot = static_cast<uint32_t>(id);
         lines_[1].bits[static_cast<size_t>(cell[1] + kPad)] |= uint64_t{1} << cell[0];
@@ -96,8 +95,14 @@ bool AxisGrid::Build(const std::vector<RayBox>& boxes) {
             reach, (std::abs(lines_[a].origin) + static_cast<float>(dims[a] + 4) / lines_[a].inv) *
                        lines_[a].inv);
     const bool exact = reach * 0x1p-20f < kMargin / 4;
-    for (Lines& l : lines_)
-        l.insideBelow = exact ? l.extent - kMargin : -1;
+    for (Lines& l : lines_) {
+        const float pitch = 1 / l.inv;
+        l.boxBase = l.origin + l.extent / 2 * pitch;
+        l.fwdBase = l.origin + pitch / 2;
+        l.backBase = l.origin + (l.extent + 0.5f) * pitch;
+        l.acrossHalf = exact ? l.extent / 2 - kMargin : -1;
+        l.alongHalf = exact ? 0.5f - kMargin : -1;
+    }
     return true;
 }
 

@@ -57,6 +57,18 @@ public:
                                     : CastAlong<1, false>(origin.y, origin.x));
     }
 
+    // Cast(axis, forward, o) from each of `origins` in turn, handing every answer to
+    // `stop(hit, i)`, until it returns true; returns the index it stopped at, or `count`. The
+    // grid's fields stay in registers for the whole loop.
+    template <class Stop>
+    [[gnu::always_inline]] size_t CastEach(int axis, bool forward, const Vec2* origins,
+                                           size_t count, Stop&& stop) const {
+        return axis == 0 ? (forward ? CastEachAlong<0, true>(origins, count, stop)
+                                    : CastEachAlong<0, false>(origins, count, stop))
+                         : (forward ? CastEachAlong<1, true>(origins, count, stop)
+                                    : CastEachAlong<1, false>(origins, count, stop));
+    }
+
 private:
     static constexpr float kMaxFloat = std::numeric_limits<float>::max();
     static constexpr int kPad = axis_grid_detail::kPad;
@@ -69,10 +81,28 @@ private:
         // Per line, from kPad lines before the first to kPad + 1 after the last (those empty):
         // which lines along the other axis hold a box.
         std::vector<uint64_t> bits;
-        // Lattice coordinates below this fraction of a pitch past a line's start lie well inside
-        // its boxes (-1: never, the lattice coordinates not exact enough to tell).
-        float insideBelow = -1;
+        // The short path's lattices, in pitches from these world coordinates: one whose whole
+        // numbers are the centres of the lines' boxes (for rays across), and ones whose whole
+        // numbers are the middle of the cell from which a ray forwards, or back, sees lines from
+        // the next on. Around those, origins closer than these half-widths lie well inside
+        // (-1: never, the lattice coordinates not exact enough to tell).
+        float boxBase = 0, fwdBase = 0, backBase = 0;
+        float acrossHalf = -1, alongHalf = -1;
     };
+
+    // Rounds to the nearest whole number by the float adder alone, for |v| below 2^22: the
+    // mantissa of v + kRound then holds it, offset by the mantissa of kRound. Defined for every
+    // float; far-off and non-finite values yield a fraction or an index the callers refuse.
+    static constexpr float kRound = 0x1.8p23f;
+    struct Nearest {
+        int index;
+        float fraction;  // v minus the whole number, in [-0.5, 0.5] where the index is good
+    };
+    [[gnu::always_inline]] static Nearest RoundNearest(float v) {
+        const float r = v + kRound;
+        const uint32_t offset = std::bit_cast<uint32_t>(r) - std::bit_cast<uint32_t>(kRound);
+        return {static_cast<int>(offset), v - (r - kRound)};
+    }
 
     // The lattice coordinate of v, clamped to a little beyond the grid, so that truncation after
     // a bias is floor and stays in int range.
@@ -90,14 +120,20 @@ private:
 
     template <int A, bool Forward>
     [[gnu::always_inline]] RayIndexHit CastAlong(float oA, float oB) const;
+    template <int A, bool Forward, class Stop>
+    [[gnu::always_inline]] size_t CastEachAlong(const Vec2* origins, size_t count,
+                                                Stop&& stop) const;
     template <int A, bool Forward>
     [[gnu::noinline]] RayIndexHit CastNearBorders(float oA, float oB) const;
     template <int A, bool Forward>
     [[gnu::always_inline]] void CastLine(int line, float oA, int first, RayIndexHit& best) const;
 
     Lines lines_[2];
-    int n_[2] = {0, 0};          // columns, rows
-    std::vector<uint32_t> box_;  // box of each cell, row by row from the lowest
+    int n_[2] = {0, 0};  // columns, rows
+    // Box of each cell, row by row from the lowest, kMaxLines cells a row: a cell's slot is a
+    // shift and an add away.
+    std::vector<uint32_t> box_;
+    static size_t Slot(size_t column, size_t row) { return row * kMaxLines + column; }
 };
 
 // Near borders: the line `line` across A, from `first`: forwards the first box whose near face lies
@@ -121,11 +157,8 @@ inline void AxisGrid::CastLine(int line, float oA, int first, RayIndexHit& best)
             Forward ? along.lo[static_cast<size_t>(k)] : along.hi[static_cast<size_t>(k)];
         if (Forward ? face > oA : face < oA) {
             const float t = Forward ? face - oA : oA - face;
-            const size_t cell = A == 0 ? static_cast<size_t>(line) * static_cast<size_t>(n_[0]) +
-                                             static_cast<size_t>(k)
-                                       : static_cast<size_t>(k) * static_cast<size_t>(n_[0]) +
-                                             static_cast<size_t>(line);
-            const uint32_t id = box_[cell];
+            const size_t l = static_cast<size_t>(line), ks = static_cast<size_t>(k);
+            const uint32_t id = box_[A == 0 ? Slot(ks, l) : Slot(l, ks)];
             if (t < best.distance || (t == best.distance && id < best.box)) best = {id, t};
             return;
         }
@@ -135,29 +168,58 @@ inline void AxisGrid::CastLine(int line, float oA, int first, RayIndexHit& best)
 
 // Well inside a cell, the ray runs in one line across (or in none, in a gap or off the grid), and
 // the lines along A split at the origin's lattice coordinate: the nearest occupied one beyond it
-// is the box met.
+// is the box met. Both lattice positions come from one rounding each, which also tells whether
+// the origin lies well inside; lines beyond the grid read as empty words (the padding).
 template <int A, bool Forward>
 inline RayIndexHit AxisGrid::CastAlong(float oA, float oB) const {
+    RayIndexHit hit;
+    const Vec2 origin = A == 0 ? Vec2{oA, oB} : Vec2{oB, oA};
+    CastEachAlong<A, Forward>(&origin, 1, [&hit](RayIndexHit h, size_t) {
+        hit = h;
+        return true;
+    });
+    return hit;
+}
+
+template <int A, bool Forward, class Stop>
+inline size_t AxisGrid::CastEachAlong(const Vec2* origins, size_t count, Stop&& stop) const {
     constexpr int B = 1 - A;
     const Lines& across = lines_[B];
     const Lines& along = lines_[A];
-    const float g = (oB - across.origin) * across.inv;
-    const float f = (oA - along.origin) * along.inv - (Forward ? 0.0f : along.extent);
-    const int line = FloorClamped(g, n_[B]), k0 = FloorClamped(f, n_[A]);
-    const float gFrac = g - static_cast<float>(line), fFrac = f - static_cast<float>(k0);
-    if (!(gFrac > kMargin && gFrac < across.insideBelow && fFrac > kMargin && fFrac < 1 - kMargin))
-        [[unlikely]]
-        return CastNearBorders<A, Forward>(oA, oB);
-    RayIndexHit hit;
-    uint64_t bits = across.bits[static_cast<size_t>(line + kPad)];
-    bits &= (Forward ? axis_grid_detail::kMasks.after : axis_grid_detail::kMasks.upTo)[k0 + kPad];
-    if (!bits) return hit;
-    const int k = Forward ? std::countr_zero(bits) : kMaxLines - 1 - std::countl_zero(bits);
-    const size_t ks = static_cast<size_t>(k), ls = static_cast<size_t>(line);
-    const size_t cols = static_cast<size_t>(n_[0]);
-    hit.box = box_[A == 0 ? ls * cols + ks : ks * cols + ls];
-    hit.distance = Forward ? along.lo[ks] - oA : oA - along.hi[ks];
-    return hit;
+    // Read once: the loop below may call out (the border cases, the caller's `stop`).
+    const float boxBase = across.boxBase, acrossInv = across.inv, acrossHalf = across.acrossHalf;
+    const float base = Forward ? along.fwdBase : along.backBase, alongInv = along.inv;
+    const float alongHalf = along.alongHalf;
+    const uint32_t acrossTop = static_cast<uint32_t>(n_[B] + 2 * kPad);
+    const uint32_t alongTop = static_cast<uint32_t>(n_[A] + 2 * kPad);
+    const uint64_t* const bitsOf = across.bits.data() + kPad;
+    const float* const faces = Forward ? along.lo.data() : along.hi.data();
+    const uint32_t* const boxes = box_.data();
+    const uint64_t* const masks =
+        (Forward ? axis_grid_detail::kMasks.after : axis_grid_detail::kMasks.upTo) + kPad;
+    for (size_t i = 0; i < count; ++i) {
+        const float oA = A == 0 ? origins[i].x : origins[i].y;
+        const float oB = A == 0 ? origins[i].y : origins[i].x;
+        const Nearest line = RoundNearest((oB - boxBase) * acrossInv);
+        const Nearest at = RoundNearest((oA - base) * alongInv);
+        RayIndexHit hit;
+        // Unsigned, so that a negative index beyond the padding is refused too.
+        if (std::abs(line.fraction) < acrossHalf && std::abs(at.fraction) < alongHalf &&
+            static_cast<uint32_t>(line.index) + uint32_t{kPad} <= acrossTop &&
+            static_cast<uint32_t>(at.index) + uint32_t{kPad} <= alongTop) [[likely]] {
+            const uint64_t bits = bitsOf[line.index] & masks[at.index];
+            if (bits) {
+                const int k = Forward ? std::countr_zero(bits) : std::bit_width(bits) - 1;
+                const size_t ks = static_cast<size_t>(k), ls = static_cast<size_t>(line.index);
+                hit.box = boxes[A == 0 ? Slot(ks, ls) : Slot(ls, ks)];
+                hit.distance = Forward ? faces[ks] - oA : oA - faces[ks];
+            }
+        } else {
+            hit = CastNearBorders<A, Forward>(oA, oB);
+        }
+        if (stop(hit, i)) return i;
+    }
+    return count;
 }
 
 // Near a border a ray may run along two lines across A (on their shared border), and the line

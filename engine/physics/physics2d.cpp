@@ -27,6 +27,7 @@ struct ColliderCache {
     uint64_t generation = 0;
     uint64_t frame = 0;
     std::vector<BoxCollider2D*> colliders;  // indexed like boxes
+    std::vector<ColliderOwner> owners;
     std::vector<RayBox> boxes;
     std::vector<Vec2> centres;
     std::vector<Vec2> shapes;  // size and offset of each collider when cached
@@ -87,6 +88,7 @@ void Rebuild(ColliderCache& cache, const Engine& engine) {
     ++g_stats.rebuilds;
     const ColliderRegistry& reg = Registry();
     cache.colliders.clear();
+    cache.owners.clear();
     cache.boxes.clear();
     cache.centres.clear();
     cache.shapes.clear();
@@ -96,6 +98,7 @@ void Rebuild(ColliderCache& cache, const Engine& engine) {
         Vec2 centre;
         auto b = BoundsOf(*c, frame, centre);
         cache.colliders.push_back(c);
+        cache.owners.push_back(c->ownerRecord());
         cache.boxes.push_back({b.min, b.max});
         cache.centres.push_back(centre);
         cache.shapes.push_back(c->size);
@@ -175,6 +178,10 @@ void BoxCollider2D::Register() {
     ++g_generation;
 }
 
+void BoxCollider2D::OwnerChanged() {
+    if (registered_) ++g_generation;
+}
+
 void BoxCollider2D::SetSize(Vec2 s) {
     if (s == size) return;
     size = s;
@@ -232,12 +239,18 @@ RayCaster2D Physics2D::Caster(const Engine& engine) {
     RayCaster2D caster;
     caster.engine_ = &engine;
     caster.stamp_ = engine.worldStamp();
-    if (cache.gridded) {
-        caster.grid_ = &cache.grid;
-        caster.colliders_ = cache.colliders.data();
-        caster.centres_ = cache.centres.data();
-    }
+    if (cache.gridded) caster.grid_ = &cache.grid;
+    caster.colliders_ = cache.colliders.data();
+    caster.centres_ = cache.centres.data();
+    caster.owners_ = cache.owners.data();
     return caster;
+}
+
+// A caster's axis rays in a world that is no lattice: the general index, with the same indices.
+RayIndexHit Physics2D::CastAxisUngridded(const Engine& engine, Vec2 origin, int axis,
+                                         bool forward) {
+    ++g_stats.casts;
+    return CacheFor(engine).Index().CastAxis(axis, forward, origin);
 }
 
 int Physics2D::ColliderCount(const Engine& engine) {

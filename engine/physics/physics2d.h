@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
@@ -13,6 +14,26 @@
 namespace engine {
 
 class Engine;
+
+// A typed pointer to what a collider stands for: one tag address per owner type, so asking for
+// the wrong type gives null.
+struct ColliderOwner {
+    void* object = nullptr;
+    const char* type = nullptr;
+
+    template <class T>
+    static ColliderOwner Of(T* owner) {
+        return {owner, owner ? &kType<T> : nullptr};
+    }
+    template <class T>
+    T* As() const {
+        return type == &kType<T> ? static_cast<T*>(object) : nullptr;
+    }
+
+private:
+    template <class T>
+    static constexpr char kType = 0;
+};
 
 // An axis-aligned box in the object's local units (scaled by the object's world scale; rotation
 // is ignored). Only enabled colliders of active objects are seen by ray casts, from the moment
@@ -39,27 +60,25 @@ public:
     // The owner clears it before it goes.
     template <class T>
     void SetOwner(T* owner) {
-        owner_ = owner;
-        ownerType_ = owner ? &kOwnerType<T> : nullptr;
+        owner_ = ColliderOwner::Of(owner);
+        OwnerChanged();
     }
     template <class T>
     T* owner() const {
-        return ownerType_ == &kOwnerType<T> ? static_cast<T*>(owner_) : nullptr;
+        return owner_.As<T>();
     }
+    const ColliderOwner& ownerRecord() const { return owner_; }
 
 protected:
     void Awake() override { Register(); }
     void OnEnable() override { Register(); }
 
 private:
-    template <class T>
-    static constexpr char kOwnerType = 0;  // one address per owner type
-
     void Register();
-    uint64_t serial_;  // creation order: breaks ties between boxes met at the same distance
+    void OwnerChanged();  // the casts' copies of the owners are stale
+    uint64_t serial_;     // creation order: breaks ties between boxes met at the same distance
     bool registered_ = false;
-    void* owner_ = nullptr;
-    const char* ownerType_ = nullptr;
+    ColliderOwner owner_;
 };
 
 struct RaycastHit2D {
@@ -83,8 +102,7 @@ struct Physics2DStats {
 class RayCaster2D;
 
 namespace physics_detail {
-inline Physics2DStats stats;     // all but the casters' bitset answers
-inline uint64_t casterGrid = 0;  // those: one count per ray on the hot path
+inline Physics2DStats stats;
 }  // namespace physics_detail
 
 class Physics2D {
@@ -109,13 +127,13 @@ public:
     // bitsets. On by default; off, every ray takes the general index (to compare the two).
     static void UseAxisGrid(bool on);
 
-    static Physics2DStats stats() {
-        Physics2DStats s = physics_detail::stats;
-        s.casts += physics_detail::casterGrid;
-        s.gridCasts += physics_detail::casterGrid;
-        return s;
-    }
-    static void ResetStats() { physics_detail::stats = {}, physics_detail::casterGrid = 0; }
+    // Casts made through a caster are counted when it goes (or is assigned over).
+    static Physics2DStats stats() { return physics_detail::stats; }
+    static void ResetStats() { physics_detail::stats = {}; }
+
+private:
+    friend class RayCaster2D;
+    static RayIndexHit CastAxisUngridded(const Engine& engine, Vec2 origin, int axis, bool forward);
 };
 
 // Casts over one engine's world for as long as it does not change (a search that only looks):
@@ -123,24 +141,78 @@ public:
 // cast then goes straight to it; rays along the axes through a lattice world are answered inline
 // from its bitsets. Answers are those of Physics2D::Raycast. A caster must not be used after the
 // world changes (debug builds check).
+//
+// CastAxis is the lean entry for searches along rows and columns: the box met and its distance,
+// with the collider, its centre and its owner read from the hit only when asked for. The caster
+// counts its own casts and adds them to Physics2D::stats() once, when it goes.
 class RayCaster2D {
 public:
+    RayCaster2D() = default;
+    RayCaster2D(const RayCaster2D&) = delete;
+    RayCaster2D(RayCaster2D&& other) noexcept { *this = std::move(other); }
+    RayCaster2D& operator=(const RayCaster2D&) = delete;
+    RayCaster2D& operator=(RayCaster2D&& other) noexcept {
+        if (this == &other) return *this;
+        Flush();
+        engine_ = other.engine_, grid_ = other.grid_, colliders_ = other.colliders_;
+        centres_ = other.centres_, owners_ = other.owners_, stamp_ = other.stamp_;
+        gridCasts_ = other.gridCasts_;
+        other.gridCasts_ = 0;
+        return *this;
+    }
+    ~RayCaster2D() { Flush(); }
+
     [[gnu::always_inline]] RaycastHit2D Raycast(Vec2 origin, Vec2 direction) const {
-        assert(engine_->worldStamp() == stamp_ && "the world changed under a caster");
         int axis;
         bool forward;
         if (!grid_ || !AxisOf(direction, axis, forward)) [[unlikely]]
             return Physics2D::Raycast(*engine_, origin, direction);
-        ++physics_detail::casterGrid;
-        const RayIndexHit h = grid_->Cast(axis, forward, origin);
+        const RayIndexHit h = CastAxis(origin, axis, forward);
         RaycastHit2D hit;
         if (!h) return hit;
-        hit.collider = colliders_[h.box];
+        hit.collider = collider(h);
         hit.distance = h.distance;
         const float step = forward ? h.distance : -h.distance;
         hit.point = axis == 0 ? Vec2{origin.x + step, origin.y} : Vec2{origin.x, origin.y + step};
-        hit.centre = centres_[h.box];
+        hit.centre = centre(h);
         return hit;
+    }
+
+    // The nearest box along `axis` (0: x, 1: y) from `origin`, towards growing coordinates when
+    // `forward`: what Raycast(origin, that unit direction) meets, as an index into this caster's
+    // view, and the distance to where the ray enters it.
+    [[gnu::always_inline]] RayIndexHit CastAxis(Vec2 origin, int axis, bool forward) const {
+        assert(engine_->worldStamp() == stamp_ && "the world changed under a caster");
+        if (!grid_) [[unlikely]]
+            return Physics2D::CastAxisUngridded(*engine_, origin, axis, forward);
+        ++gridCasts_;
+        return grid_->Cast(axis, forward, origin);
+    }
+
+    // CastAxis from each of `origins` in turn, handing every answer to `stop(hit, i)` until it
+    // returns true; returns the index it stopped at, or `count`. For a search that walks a list
+    // of cells: the loop keeps the world's view in registers and counts its casts once.
+    template <class Stop>
+    [[gnu::always_inline]] size_t CastEach(const Vec2* origins, size_t count, int axis,
+                                           bool forward, Stop&& stop) const {
+        assert(engine_->worldStamp() == stamp_ && "the world changed under a caster");
+        if (!grid_) [[unlikely]] {
+            for (size_t i = 0; i < count; ++i)
+                if (stop(Physics2D::CastAxisUngridded(*engine_, origins[i], axis, forward), i))
+                    return i;
+            return count;
+        }
+        const size_t at = grid_->CastEach(axis, forward, origins, count, stop);
+        gridCasts_ += at < count ? at + 1 : count;
+        return at;
+    }
+
+    // What a hit of this caster met; `hit` must be a hit (not kNone).
+    BoxCollider2D* collider(RayIndexHit hit) const { return colliders_[hit.box]; }
+    Vec2 centre(RayIndexHit hit) const { return centres_[hit.box]; }  // the box's centre
+    template <class T>
+    T* owner(RayIndexHit hit) const {
+        return owners_[hit.box].As<T>();
     }
 
     // Whether `direction` runs along an axis: exactly one component zero, the other finite.
@@ -163,11 +235,21 @@ public:
 
 private:
     friend class Physics2D;
+    void Flush() {
+        physics_detail::stats.casts += gridCasts_;
+        physics_detail::stats.gridCasts += gridCasts_;
+        gridCasts_ = 0;
+    }
+
     const Engine* engine_ = nullptr;
-    const AxisGrid* grid_ = nullptr;  // none: every cast goes through Physics2D::Raycast
+    const AxisGrid* grid_ = nullptr;  // none: every cast goes through the general index
     BoxCollider2D* const* colliders_ = nullptr;
     const Vec2* centres_ = nullptr;
+    const ColliderOwner* owners_ = nullptr;
     uint64_t stamp_ = 0;
+    // Of a type that no word of the bitsets or the cells has, so a caller's loop of casts can keep
+    // the count in a register.
+    mutable unsigned long long gridCasts_ = 0;
 };
 
 }  // namespace engine

@@ -30,6 +30,14 @@ bool IsHorizontal(Vec2 u) {
     return u.x != 0;
 }
 
+// One of the four directions as the casts take it: the axis and whether it runs forwards.
+int AxisOf(Vec2 u) {
+    return IsHorizontal(u) ? 0 : 1;
+}
+bool Forward(Vec2 u) {
+    return u.x > 0 || u.y > 0;
+}
+
 // RoundToEven of a float without the library call: adding 2^23 leaves no fraction bits, so the
 // sum rounds (in the current mode, as nearbyint does) and the subtraction is exact.
 int RoundCells(float v) {
@@ -39,6 +47,18 @@ int RoundCells(float v) {
     return static_cast<int>(whole);
 }
 
+// RoundCells(dist / d), by a multiplication where the quotient lies clear of a half: there the
+// product, a few units in its last place off the quotient, rounds the same.
+int CellsIn(float dist, float d, float invD) {
+    const float q = dist * invD;
+    if (q >= 0 && q < 0x1p16f) {
+        // Truncation after adding a half: the nearest whole number wherever q is clear of a half.
+        const int whole = static_cast<int>(q + 0.5f);
+        if (std::abs(q - static_cast<float>(whole)) < 0.25f) return whole;
+    }
+    return RoundCells(dist / d);
+}
+
 // Vec2::Distance, without the square root along a row or a column, where it is exact anyway.
 float AxisDistance(Vec2 a, Vec2 b) {
     const float dx = std::abs(a.x - b.x), dy = std::abs(a.y - b.y);
@@ -46,6 +66,31 @@ float AxisDistance(Vec2 a, Vec2 b) {
     if (dy == 0 && dx > kNoUnderflow) return dx;
     if (dx == 0 && dy > kNoUnderflow) return dy;
     return Vec2::Distance(a, b);
+}
+
+// The first k in [0, kMaxRoom - 1] for which atEdge(k) holds, or kMaxRoom - 1: the cell centres
+// o + k·d move monotonically with k, so the estimate `steps` (the distance to the edge in
+// pitches) needs checking against its neighbours only; should it be further off, the steps are
+// walked.
+template <class AtEdge>
+int FirstStepAtEdge(float steps, AtEdge atEdge) {
+    constexpr int kLast = kMaxRoom - 1;
+    int s = 0;
+    if (steps >= kLast) {
+        s = kLast;
+    } else if (steps > 0) {
+        s = static_cast<int>(steps);
+        s += static_cast<float>(s) < steps ? 1 : 0;  // the ceiling
+    }
+    if (s > 0 && atEdge(s - 1))
+        --s;
+    else if (s < kLast && !atEdge(s))
+        ++s;
+    if ((s == 0 || !atEdge(s - 1)) && (s == kLast || atEdge(s))) return s;
+    s = 0;
+    while (s < kLast && !atEdge(s))
+        ++s;
+    return s;
 }
 
 void PlaySfx(ClipPtr SoundManager::*clip) {
@@ -216,51 +261,43 @@ OnetItem* OnetItem::UnownedTileOf(const BoxCollider2D& collider) {
     return collider.gameObject().GetComponent<OnetItem>();
 }
 
-OnetItem::Probe OnetItem::CastAndCount(Vec2 origin, Vec2 direction) const {
+OnetItem::Probe OnetItem::CastAndCount(Vec2 origin, int axis, bool forward) const {
     const HandleGameplay& board = *HandleGameplay::Instance;
     const float d = board.distance2items;
     Probe probe;
-    const RaycastHit2D hit = caster_.Raycast(origin, direction);
+    const RayIndexHit hit = caster_->CastAxis(origin, axis, forward);
     if (hit) {
         probe.tile = TileOf(hit);
         // Measured to the centre of what was met (a tile's collider sits centred on it), so the
         // count is whole cells.
-        probe.room = RoundCells(AxisDistance(hit.centre, origin) / d) - 1;
+        probe.room = CellsIn(AxisDistance(caster_->centre(hit), origin), d, invD_) - 1;
         return probe;
     }
+    // The first step s (of d each) at which the cell centre reaches the board's edge, at most
+    // kMaxRoom - 1.
     const float tol = d * kEdgeTolerance;
-    // The first step s (of d each) that reaches the board's edge, at most kMaxRoom - 1; one
-    // loop per direction.
-    auto firstAtEdge = [d](auto atEdge) {
-        int s = 0;
-        while (s < kMaxRoom - 1 && !atEdge(static_cast<float>(s) * d))
-            ++s;
-        return s;
-    };
+    const float o = axis == 0 ? origin.x : origin.y;
     int s;
-    if (direction.y > 0) {
-        const float edge = board.minPoint.y - tol;
-        s = firstAtEdge([&](float k) { return origin.y + k >= edge; });
-    } else if (direction.y < 0) {
-        const float edge = board.maxPoint.y + tol;
-        s = firstAtEdge([&](float k) { return origin.y - k <= edge; });
-    } else if (direction.x > 0) {
-        const float edge = board.maxPoint.x - tol;
-        s = firstAtEdge([&](float k) { return origin.x + k >= edge; });
+    if (forward) {
+        const float edge = (axis == 0 ? board.maxPoint.x : board.minPoint.y) - tol;
+        s = FirstStepAtEdge((edge - o) * invD_,
+                            [&](int k) { return o + static_cast<float>(k) * d >= edge; });
     } else {
-        const float edge = board.minPoint.x + tol;
-        s = firstAtEdge([&](float k) { return origin.x - k <= edge; });
+        const float edge = (axis == 0 ? board.minPoint.x : board.maxPoint.y) + tol;
+        s = FirstStepAtEdge((o - edge) * invD_,
+                            [&](int k) { return o - static_cast<float>(k) * d <= edge; });
     }
     probe.room = s + 1;
     return probe;
 }
 
-void OnetItem::BeginSearch(OnetItem* start) {
+void OnetItem::BeginSearch(OnetItem* start, const RayCaster2D& caster) {
     linkStart_ = start;
     centre_ = Centre();
     startCentre_ = start ? start->Centre() : Vec2{};
+    invD_ = 1 / HandleGameplay::Instance->distance2items;
     // Nothing changes the world while a search looks; a pick-mode search ends at its link.
-    caster_ = Physics2D::Caster(gameObject().engine());
+    caster_ = &caster;
 }
 
 bool OnetItem::Found(OnetItem* other, bool isSearch) {
@@ -283,7 +320,8 @@ void OnetItem::CheckCollide() {
     bool linked = false;
     // Before the board has measured its pitch there is no geometry to search.
     if (board->distance2items > 0) {
-        BeginSearch(start);
+        const RayCaster2D caster = Physics2D::Caster(gameObject().engine());
+        BeginSearch(start, caster);
         const Vec2 t = centre_, s = startCentre_;
         const float dx = s.x - t.x;
         const float dy = s.y - t.y;
@@ -313,6 +351,7 @@ void OnetItem::CheckCollide() {
         for (size_t k = 0; k < count && !linked; ++k)
             linked = CheckLine1(order[k], false, false);
         linkStart_ = nullptr;
+        caster_ = nullptr;
     }
     GameManager* gm = GameManager::Instance;
     if (linked) {
@@ -333,10 +372,13 @@ bool OnetItem::CheckHint(bool isSearch) {
     partner_ = nullptr;
     HandleGameplay* board = HandleGameplay::Instance;
     if (!board || board->distance2items <= 0) return false;
-    BeginSearch(nullptr);
+    const RayCaster2D caster = Physics2D::Caster(gameObject().engine());
+    BeginSearch(nullptr, caster);
+    bool found = false;
     for (Vec2 u : {kRight, kLeft, kUp, kDown})
-        if (CheckLine1(u, true, isSearch)) return true;
-    return false;
+        if ((found = CheckLine1(u, true, isSearch))) break;
+    caster_ = nullptr;
+    return found;
 }
 
 bool OnetItem::CheckLine1(Vec2 direction, bool checkHint, bool isSearch) {
@@ -345,7 +387,7 @@ bool OnetItem::CheckLine1(Vec2 direction, bool checkHint, bool isSearch) {
            "search from CheckCollide() or CheckHint(), which stop without a board");
     const float d = HandleGameplay::Instance->distance2items;
     const Vec2 t = centre_;
-    Probe probe = CastAndCount(t, direction);
+    Probe probe = CastAndCount(t, AxisOf(direction), Forward(direction));
     pointLine1 = probe.room;
     if (probe.tile && probe.tile->ID == ID) {
         if (checkHint) return Found(probe.tile, isSearch);
@@ -376,9 +418,11 @@ bool OnetItem::CheckLine2(Vec2 direction, bool checkHint, bool isSearch) {
     assert(HandleGameplay::Instance &&
            "search from CheckCollide() or CheckHint(), which stop without a board");
     const float d = HandleGameplay::Instance->distance2items;
+    const int axis = AxisOf(direction);
+    const bool forward = Forward(direction);
     for (const Vec2 p : Line1) {
         point1 = p;
-        Probe probe = CastAndCount(p, direction);
+        Probe probe = CastAndCount(p, axis, forward);
         pointLine2 = probe.room;
         if (probe.tile && probe.tile->ID == ID) {
             if (checkHint) return Found(probe.tile, isSearch);
@@ -409,18 +453,18 @@ bool OnetItem::CheckLine2(Vec2 direction, bool checkHint, bool isSearch) {
 }
 
 bool OnetItem::CheckLine3(Vec2 direction, bool checkHint, bool isSearch) {
-    for (const Vec2 q : Line2) {
-        OnetItem* met = TileOf(caster_.Raycast(q, direction));
-        if (met && met->ID == ID) {
-            point2 = q;
-            if (checkHint) return Found(met, isSearch);
-            if (met == linkStart_) {
-                Correct(3);
-                return true;
-            }
-        }
-    }
-    return false;
+    OnetItem* met = nullptr;
+    const size_t at = caster_->CastEach(Line2.data(), Line2.size(), AxisOf(direction),
+                                        Forward(direction), [&](RayIndexHit hit, size_t k) {
+                                            met = TileOf(hit);
+                                            if (!met || met->ID != ID) return false;
+                                            point2 = Line2[k];
+                                            return checkHint || met == linkStart_;
+                                        });
+    if (at == Line2.size()) return false;
+    if (checkHint) return Found(met, isSearch);
+    Correct(3);
+    return true;
 }
 
 // ---- link and removal --------------------------------------------------------------------

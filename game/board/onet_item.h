@@ -73,15 +73,18 @@ private:
     bool CheckLine3(Vec2 direction, bool checkHint, bool isSearch);
     void Correct(int numberLine);
 
-    static OnetItem* TileOf(const RaycastHit2D& hit) {
+    // The tile a hit of the search's caster met, if it met one.
+    [[gnu::always_inline]] OnetItem* TileOf(RayIndexHit hit) const {
         if (!hit) return nullptr;
-        OnetItem* tile = hit.collider->owner<OnetItem>();
-        return tile ? tile : UnownedTileOf(*hit.collider);
+        OnetItem* tile = caster_->owner<OnetItem>(hit);
+        return tile ? tile : UnownedTileOf(*caster_->collider(hit));
     }
     static OnetItem* UnownedTileOf(const BoxCollider2D& collider);
-    // The ray from `origin` along `direction`: what it meets and the room it leaves.
-    Probe CastAndCount(Vec2 origin, Vec2 direction) const;
-    void BeginSearch(OnetItem* start);  // start: the start tile in pick mode, else none
+    // The ray from `origin` along `axis` (0: x, 1: y), forwards or back: what it meets and the
+    // room it leaves.
+    Probe CastAndCount(Vec2 origin, int axis, bool forward) const;
+    // start: the start tile in pick mode, else none; the search casts through `caster`.
+    void BeginSearch(OnetItem* start, const RayCaster2D& caster);
     bool Found(OnetItem* other, bool isSearch);
     OnetItem* StartTile() const;
 
@@ -94,7 +97,8 @@ private:
     // While a search runs: the start tile (pick mode), both centres and the world's casts.
     OnetItem* linkStart_ = nullptr;
     Vec2 centre_, startCentre_;
-    RayCaster2D caster_;
+    float invD_ = 1;  // 1 / the board's pitch
+    const RayCaster2D* caster_ = nullptr;
     Ref<OnetItem> partner_;
     std::vector<Vec2> tries_;
     bool removed_ = false;

@@ -82,19 +82,33 @@ TEST(AxisGrid, MatchesTheIndexOnRandomLattices) {
         ASSERT_TRUE(grid.Build(boxes)) << "world " << world;
         RayIndex index;
         index.Build(boxes);
-        for (Vec2 o : Origins(origin, cols, rows, pitch, size))
-            for (int axis = 0; axis < 2; ++axis)
-                for (bool forward : {true, false}) {
+        const std::vector<Vec2> origins = Origins(origin, cols, rows, pitch, size);
+        for (int axis = 0; axis < 2; ++axis)
+            for (bool forward : {true, false}) {
+                // One by one, and all in one loop.
+                std::vector<RayIndexHit> each;
+                const size_t stopped = grid.CastEach(axis, forward, origins.data(), origins.size(),
+                                                     [&](RayIndexHit h, size_t k) {
+                                                         EXPECT_EQ(k, each.size());
+                                                         each.push_back(h);
+                                                         return false;
+                                                     });
+                ASSERT_EQ(stopped, origins.size());
+                for (size_t k = 0; k < origins.size(); ++k) {
+                    const Vec2 o = origins[k];
                     const RayIndexHit want = index.CastAxis(axis, forward, o);
-                    const RayIndexHit got = grid.Cast(axis, forward, o);
-                    ASSERT_EQ(got.box, want.box) << "world " << world << " origin " << o.x << ","
-                                                 << o.y << " axis " << axis << " fwd " << forward;
-                    if (want) {
-                        ASSERT_EQ(got.distance, want.distance);
+                    for (const RayIndexHit& got : {grid.Cast(axis, forward, o), each[k]}) {
+                        ASSERT_EQ(got.box, want.box)
+                            << "world " << world << " origin " << o.x << "," << o.y << " axis "
+                            << axis << " fwd " << forward;
+                        if (want) {
+                            ASSERT_EQ(got.distance, want.distance);
+                        }
                     }
                     ++compared;
                     hits += want ? 1 : 0;
                 }
+            }
     }
     EXPECT_GT(hits, compared / 3);
 }
@@ -224,7 +238,62 @@ TEST(Physics2D, AWorldThatIsNoLatticeKeepsTheIndex) {
     EXPECT_EQ(Physics2D::Raycast(b.eng, b.Centre(5), {0, 1}).collider->gameObject().name, "odd");
     EXPECT_EQ(Physics2D::Caster(b.eng).Raycast(b.Centre(5), {0, 1}).collider->gameObject().name,
               "odd");
+    {
+        const RayCaster2D caster = Physics2D::Caster(b.eng);
+        const RayIndexHit hit = caster.CastAxis(b.Centre(5), 1, true);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(caster.collider(hit)->gameObject().name, "odd");
+        EXPECT_EQ(caster.centre(hit), (b.Centre(5) + Vec2{0, 2}));
+        const Vec2 origins[] = {b.Centre(5), b.Centre(4)};
+        std::vector<std::string> met;
+        caster.CastEach(origins, 2, 1, true, [&](RayIndexHit h, size_t) {
+            met.push_back(h ? caster.collider(h)->gameObject().name : "");
+            return false;
+        });
+        EXPECT_EQ(met, (std::vector<std::string>{"odd", "t0"}));
+    }
     EXPECT_EQ(Physics2D::stats().gridCasts, grid);
+}
+
+TEST(Physics2D, ACasterCountsItsCastsWhenItGoes) {
+    CanvasBoard b(6, 4);
+    const Physics2DStats before = Physics2D::stats();
+    {
+        RayCaster2D caster = Physics2D::Caster(b.eng);
+        for (int i = 0; i < 5; ++i)
+            caster.CastAxis(b.Centre(i), 0, true);
+        EXPECT_EQ(Physics2D::stats().casts, before.casts);  // counted when it goes
+        // A search that stops at its third cell has cast three rays.
+        const Vec2 origins[] = {b.Centre(0), b.Centre(1), b.Centre(2), b.Centre(3)};
+        EXPECT_EQ(
+            caster.CastEach(origins, 4, 1, false, [](RayIndexHit, size_t k) { return k == 2; }),
+            2u);
+        RayCaster2D moved = std::move(caster);  // counted once, by the one that holds it
+        moved.Raycast(b.Centre(0), {0, 1});
+        caster = Physics2D::Caster(b.eng);
+        caster.CastAxis(b.Centre(0), 0, false);
+    }
+    const Physics2DStats after = Physics2D::stats();
+    EXPECT_EQ(after.casts - before.casts, 5u + 3u + 1u + 1u);
+    EXPECT_EQ(after.gridCasts - before.gridCasts, 10u);
+}
+
+TEST(Physics2D, CastsNameTheOwnerSetLast) {
+    CanvasBoard b(3, 1);
+    struct Tile {
+        int id;
+    } first{1}, second{2};
+    b.tiles[1]->SetOwner(&first);
+    const auto ownerMet = [&] {
+        const RayCaster2D caster = Physics2D::Caster(b.eng);
+        const RayIndexHit hit = caster.CastAxis(b.Centre(0), 0, true);
+        return hit ? caster.owner<Tile>(hit) : nullptr;
+    };
+    EXPECT_EQ(ownerMet(), &first);
+    b.tiles[1]->SetOwner(&second);
+    EXPECT_EQ(ownerMet(), &second);
+    b.tiles[1]->SetOwner<Tile>(nullptr);
+    EXPECT_EQ(ownerMet(), nullptr);
 }
 
 TEST(Physics2D, CollidersNameTheirOwnerByType) {

@@ -62,6 +62,7 @@ using engine::BoxCollider2D;
 using engine::Physics2D;
 using engine::RayCaster2D;
 using engine::RaycastHit2D;
+using engine::RayIndexHit;
 
 using engine::PlayerPrefs;
 

@@ -131,6 +131,25 @@ void DrawStrip(SDL_Renderer* r, const std::vector<StripPoint>& pts) {
 
 }  // namespace
 
+std::vector<Vec2> RadialFanOutline(float w, float h, float fill) {
+    const float hw = w / 2, hh = h / 2;
+    const double end = std::clamp(fill, 0.0f, 1.0f) * 2 * std::numbers::pi;
+    const double corner = std::atan2(hw, hh);
+    std::vector<double> angles{0};
+    for (double a : {corner, std::numbers::pi - corner, std::numbers::pi + corner,
+                     2 * std::numbers::pi - corner})
+        if (a < end) angles.push_back(a);
+    angles.push_back(end);
+    std::vector<Vec2> outline;
+    outline.reserve(angles.size());
+    for (double a : angles) {
+        const float sx = static_cast<float>(std::sin(a)), cy = static_cast<float>(std::cos(a));
+        const float t = 1 / std::max(std::abs(sx) / hw, std::abs(cy) / hh);
+        outline.push_back({sx * t, cy * t});
+    }
+    return outline;
+}
+
 int FrameRenderer::SizeStep(float pixels) {
     if (!(pixels > 4)) return 4;
     if (pixels <= 32) return static_cast<int>(std::ceil(pixels / 4)) * 4;
@@ -309,22 +328,10 @@ void FrameRenderer::DrawImage(const DrawItem& d, const Letterbox& box) {
         // Radial fill from the top, clockwise: a fan over the covered part of the rectangle.
         SDL_SetTextureColorMod(tex->texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(tex->texture, 255);
-        float hw = w / 2, hh = h / 2;
-        double end = std::clamp(d.fillAmount, 0.0f, 1.0f) * 2 * std::numbers::pi;
-        double corner = std::atan2(hw, hh);
-        std::vector<double> angles{0};
-        for (double a : {corner, std::numbers::pi - corner, std::numbers::pi + corner,
-                         2 * std::numbers::pi - corner})
-            if (a < end) angles.push_back(a);
-        angles.push_back(end);
         std::vector<SDL_Vertex> v;
         v.push_back({Place(c, 0, 0, d.rotation), tint, {0.5f, 0.5f}});
-        for (double a : angles) {
-            float sx = static_cast<float>(std::sin(a)), cy = static_cast<float>(std::cos(a));
-            float t = 1 / std::max(std::abs(sx) / hw, std::abs(cy) / hh);
-            float x = sx * t, y = cy * t;
-            v.push_back({Place(c, x, y, d.rotation), tint, {0.5f + x / w, 0.5f - y / h}});
-        }
+        for (Vec2 p : RadialFanOutline(w, h, d.fillAmount))
+            v.push_back({Place(c, p.x, p.y, d.rotation), tint, {0.5f + p.x / w, 0.5f - p.y / h}});
         std::vector<int> idx;
         for (int i = 1; i + 1 < static_cast<int>(v.size()); ++i)
             idx.insert(idx.end(), {0, i, i + 1});

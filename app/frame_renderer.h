@@ -18,6 +18,10 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace frontend {
 
+// The outline of a radial fill of a w x h rectangle (pixels), from the top clockwise over
+// `fill` (0 to 1) of the turn: points from the centre, y up, the rectangle's corners included.
+std::vector<engine::Vec2> RadialFanOutline(float w, float h, float fill);
+
 // Draws the engine's per-frame draw list with an SDL renderer: pictures (tint, rotation, radial
 // fill), texts and lines, letterboxed into the output. Everything rasterised is cached: sprites
 // by name and size step, texts by content, size step, weight, alignment and wrap width (drawn

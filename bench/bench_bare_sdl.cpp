@@ -32,12 +32,12 @@
 #include "game/desktop/desktop_platform.h"
 #include "game/rules/game_manager.h"
 #include "game/scenes/scene_names.h"
+#include "play_session.h"
 
 namespace {
 
 using engine::DrawItem;
 using frontend::GameSession;
-using frontend::InputRouter;
 using frontend::Pixmap;
 
 SDL_Color ToSdl(engine::Color c) {
@@ -180,21 +180,10 @@ private:
         if (radial) {
             // The covered part of the rectangle as a fan from the centre, clockwise from the top.
             call.kind = Call::Kind::Geometry;
-            float hw = w / 2, hh = h / 2;
-            double end = std::clamp(d.fillAmount, 0.0f, 1.0f) * 2 * std::numbers::pi;
-            double corner = std::atan2(hw, hh);
-            std::vector<double> angles{0};
-            for (double a : {corner, std::numbers::pi - corner, std::numbers::pi + corner,
-                             2 * std::numbers::pi - corner})
-                if (a < end) angles.push_back(a);
-            angles.push_back(end);
             call.vertices.push_back({{c.x, c.y}, tint, {0.5f, 0.5f}});
-            for (double a : angles) {
-                float sx = static_cast<float>(std::sin(a)), cy = static_cast<float>(std::cos(a));
-                float k = 1 / std::max(std::abs(sx) / hw, std::abs(cy) / hh);
+            for (engine::Vec2 p : frontend::RadialFanOutline(w, h, d.fillAmount))
                 call.vertices.push_back(
-                    {{c.x + sx * k, c.y - cy * k}, tint, {0.5f + sx * k / w, 0.5f - cy * k / h}});
-            }
+                    {{c.x + p.x, c.y - p.y}, tint, {0.5f + p.x / w, 0.5f - p.y / h}});
             for (int i = 1; i + 1 < static_cast<int>(call.vertices.size()); ++i)
                 call.indices.insert(call.indices.end(), {0, i, i + 1});
         } else if (d.rotation != 0) {
@@ -258,42 +247,6 @@ private:
     std::vector<Call> calls_;
 };
 
-struct ScratchFolder {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("pairlane_bench_bare_" + std::to_string(::getpid()));
-    ScratchFolder() {
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
-// Steps until play has begun on a dealt board, then lets the start panel close.
-bool StartPlaying(GameSession& s) {
-    for (int f = 0; f < 30 * 60; ++f) {
-        bool playing = false;
-        s.Frame([&](engine::Engine& e, InputRouter& input, const frontend::Letterbox& box) {
-            if (auto* p = game::desktop::InstalledDesktopPlatform(); p && p->privacyShowing())
-                input.TapWorld(e, box,
-                               InputRouter::WorldCentre(p->privacyAgreeButton()->gameObject()));
-            else if (auto* play = InputRouter::FindTappable(e, game::names::kPlayButton))
-                input.TapWorld(e, box, InputRouter::WorldCentre(*play));
-            auto* gm = game::GameManager::Instance;
-            playing = gm && gm->State == game::GameState::Playing;
-            return true;
-        });
-        if (playing) {
-            for (int k = 0; k < 30; ++k)
-                s.Frame();
-            return true;
-        }
-    }
-    return false;
-}
-
 double Milliseconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
@@ -302,15 +255,9 @@ double Milliseconds(std::chrono::steady_clock::duration d) {
 // of the same items. `frame_ratio` is the whole frame against the anchor, `draw_ratio` the
 // drawing alone (draw list and renderer, no engine step).
 void BM_PlaySceneFrameVsBareSdl(benchmark::State& state) {
-    engine::Log::SetEchoToStderr(false);
-    ScratchFolder folder;
-    frontend::Options o;
-    o.headless = true;
-    o.mode = game::GameMode::ClassicHard;
-    o.seed = 1;
-    o.dataDir = folder.path.string();
-    GameSession s(o);
-    if (!s.ok() || !StartPlaying(s)) {
+    bench_support::ScratchFolder folder("bare");
+    GameSession s(bench_support::Headless(folder, game::GameMode::ClassicHard));
+    if (!s.ok() || !bench_support::StartPlaying(s)) {
         state.SkipWithError("the play scene did not start");
         return;
     }
@@ -342,7 +289,6 @@ void BM_PlaySceneFrameVsBareSdl(benchmark::State& state) {
     state.counters["draw_ratio"] = Milliseconds(draw) / Milliseconds(anchor);
     state.counters["anchor_calls"] = static_cast<double>(bare.calls());
     state.counters["textures_made"] = static_cast<double>(made() - madeBefore);
-    engine::Log::SetEchoToStderr(true);
 }
 BENCHMARK(BM_PlaySceneFrameVsBareSdl)->Unit(benchmark::kMillisecond);
 

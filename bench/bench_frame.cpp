@@ -19,59 +19,15 @@
 #include "game/desktop/desktop_platform.h"
 #include "game/rules/game_manager.h"
 #include "game/scenes/scene_names.h"
+#include "play_session.h"
 
 namespace {
 
 using frontend::GameSession;
-using frontend::InputRouter;
 
-struct ScratchFolder {
-    std::filesystem::path path;
-    explicit ScratchFolder(const std::string& name)
-        : path(std::filesystem::temp_directory_path() /
-               ("pairlane_bench_" + name + "_" + std::to_string(::getpid()))) {
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
-frontend::Options Headless(const ScratchFolder& folder, game::GameMode mode) {
-    frontend::Options o;
-    o.headless = true;
-    o.mode = mode;
-    o.seed = 1;
-    o.dataDir = folder.path.string();
-    o.width = 1280;
-    o.height = 720;
-    return o;
-}
-
-// Steps until play has begun on a dealt board: agrees to the notice, presses play.
-bool StartPlaying(GameSession& s) {
-    for (int f = 0; f < 30 * 60; ++f) {
-        bool playing = false;
-        s.Frame([&](engine::Engine& e, InputRouter& input, const frontend::Letterbox& box) {
-            if (auto* p = game::desktop::InstalledDesktopPlatform(); p && p->privacyShowing())
-                input.TapWorld(e, box,
-                               InputRouter::WorldCentre(p->privacyAgreeButton()->gameObject()));
-            else if (auto* play = InputRouter::FindTappable(e, game::names::kPlayButton))
-                input.TapWorld(e, box, InputRouter::WorldCentre(*play));
-            auto* gm = game::GameManager::Instance;
-            playing = gm && gm->State == game::GameState::Playing;
-            return true;
-        });
-        if (playing) {
-            for (int k = 0; k < 30; ++k)  // the start panel's closing
-                s.Frame();
-            return true;
-        }
-    }
-    return false;
-}
+using bench_support::Headless;
+using bench_support::ScratchFolder;
+using bench_support::StartPlaying;
 
 // Kibibytes of a /proc/self/status line ("VmHWM", "VmRSS").
 double StatusKiB(const std::string& key) {

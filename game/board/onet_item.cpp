@@ -52,8 +52,9 @@ int RoundCells(float v) {
 int CellsIn(float dist, float d, float invD) {
     const float q = dist * invD;
     if (q >= 0 && q < 0x1p16f) {
-        // Truncation after adding a half: the nearest whole number wherever q is clear of a half.
-        const int whole = static_cast<int>(q + 0.5f);
+        // Truncation after adding a half: the nearest whole number wherever q is clear of a half,
+        // which the next line checks (so the rounding the check warns of never counts).
+        const int whole = static_cast<int>(q + 0.5f);  // NOLINT(bugprone-incorrect-roundings)
         if (std::abs(q - static_cast<float>(whole)) < 0.25f) return whole;
     }
     return RoundCells(dist / d);

@@ -65,7 +65,7 @@ public:
     // The engine's one `T`, made on first use (from the engine when T takes one) and destroyed
     // with the engine after its objects, newest first. Subsystems outside core keep their
     // per-engine state here: audio, the settings store, the HTTP client, the physics. Finding one
-    // is an index, cheap enough for a call per ray.
+    // is a look at one slot of a table indexed by service type.
     template <class T>
     T& Service() {
         const size_t id = ServiceId<T>();

@@ -48,9 +48,9 @@ public:
     }
 
     uint64_t WalkRays() {
-        const uint64_t before = Physics2D::stats().casts;
+        const uint64_t before = Physics2D::stats(world_.engine).casts;
         world_.board->FindLinkablePair();
-        return Physics2D::stats().casts - before;
+        return Physics2D::stats(world_.engine).casts - before;
     }
 
     // Among random sparse layouts with every picture different (so nothing links and every
@@ -275,13 +275,14 @@ void WalkBench(benchmark::State& state, int cols, int rows, bool fresh) {
     uint64_t rays = board.WalkRays();
     size_t tiles = board.world().board->onetItems.size();
     Engine& engine = board.world().engine;
-    const uint64_t rebuildsBefore = Physics2D::stats().rebuilds;
+    const uint64_t rebuildsBefore = Physics2D::stats(engine).rebuilds;
     for (auto _ : state) {
         if (fresh) engine.TouchWorld();
         benchmark::DoNotOptimize(board.world().board->FindLinkablePair());
     }
-    state.counters["rebuilds"] = static_cast<double>(Physics2D::stats().rebuilds - rebuildsBefore) /
-                                 static_cast<double>(state.iterations());
+    state.counters["rebuilds"] =
+        static_cast<double>(Physics2D::stats(engine).rebuilds - rebuildsBefore) /
+        static_cast<double>(state.iterations());
     state.counters["rays"] = static_cast<double>(rays);
     state.counters["tiles"] = static_cast<double>(tiles);
     state.counters["s_per_ray"] = benchmark::Counter(
@@ -336,10 +337,10 @@ void BM_PickSearch_Large(benchmark::State& state) {
             trial[static_cast<size_t>(r * 16 + c)] = 0;
             board.Use(trial);
             b.startItem = board.At(sr, sc);
-            const uint64_t before = Physics2D::stats().casts;
+            const uint64_t before = Physics2D::stats(board.world().engine).casts;
             board.At(r, c)->CheckCollide();
-            if (Physics2D::stats().casts - before > bestRays) {
-                bestRays = Physics2D::stats().casts - before;
+            if (Physics2D::stats(board.world().engine).casts - before > bestRays) {
+                bestRays = Physics2D::stats(board.world().engine).casts - before;
                 best = board.At(r, c);
                 ids = trial;
                 ids[static_cast<size_t>(r * 16 + c)] = -1;

@@ -50,6 +50,8 @@ public:
     bool CallMessage(const std::string& method, const std::string& arg);
 
 protected:
+    // Once, when it is added to its game object (its engine known), before any lifecycle call.
+    virtual void Attached() {}
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}

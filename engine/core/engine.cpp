@@ -80,8 +80,10 @@ Engine::~Engine() {
         objects_.clear();
         // Newest first: a service may use one made before it (HTTP requests cancelled here never
         // call back into the next world).
-        while (!services_.empty())
+        while (!services_.empty()) {
+            serviceById_[services_.back().id] = nullptr;
             services_.pop_back();
+        }
     }
     std::erase(Engines().live, this);
     Engines().Update();

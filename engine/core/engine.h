@@ -64,20 +64,14 @@ public:
     const ObjectRegistry& registry() const { return registry_; }
     // The engine's one `T`, made on first use (from the engine when T takes one) and destroyed
     // with the engine after its objects, newest first. Subsystems outside core keep their
-    // per-engine state here: audio, the settings store, the HTTP client (and the physics caches
-    // are to join them).
+    // per-engine state here: audio, the settings store, the HTTP client, the physics. Finding one
+    // is a look at one slot of a table indexed by service type.
     template <class T>
     T& Service() {
-        for (auto& s : services_)
-            if (s.key == &kServiceKey<T>) return *static_cast<T*>(s.object.get());
-        ServicePtr owned(nullptr, [](void* p) { delete static_cast<T*>(p); });
-        if constexpr (std::is_constructible_v<T, Engine&>)
-            owned.reset(new T(*this));
-        else
-            owned.reset(new T());
-        T& made = *static_cast<T*>(owned.get());
-        services_.push_back({&kServiceKey<T>, std::move(owned)});
-        return made;
+        const size_t id = ServiceId<T>();
+        if (id < serviceById_.size() && serviceById_[id]) [[likely]]
+            return *static_cast<T*>(serviceById_[id]);
+        return MakeService<T>(id);
     }
 
     // ---- frame loop ----------------------------------------------------------------------
@@ -160,11 +154,29 @@ private:
     friend class GameObject;
     friend class Component;
     friend class Transform;
+    // Each service type is numbered the first time any engine asks for it.
     template <class T>
-    static constexpr char kServiceKey = 0;  // one address per service type
+    static size_t ServiceId() {
+        static const size_t id = serviceTypes_++;
+        return id;
+    }
+    static inline size_t serviceTypes_ = 0;
+    template <class T>
+    [[gnu::noinline]] T& MakeService(size_t id) {
+        ServicePtr owned(nullptr, [](void* p) { delete static_cast<T*>(p); });
+        if constexpr (std::is_constructible_v<T, Engine&>)
+            owned.reset(new T(*this));
+        else
+            owned.reset(new T());
+        T& made = *static_cast<T*>(owned.get());
+        services_.push_back({id, std::move(owned)});
+        if (serviceById_.size() <= id) serviceById_.resize(id + 1, nullptr);
+        serviceById_[id] = &made;
+        return made;
+    }
     using ServicePtr = std::unique_ptr<void, void (*)(void*)>;
     struct ServiceSlot {
-        const void* key;
+        size_t id;
         ServicePtr object;
     };
     struct RoutineEntry {
@@ -211,7 +223,8 @@ private:
     Logger log_;
     RandomSource random_;
     ObjectRegistry registry_;
-    std::vector<ServiceSlot> services_;
+    std::vector<ServiceSlot> services_;  // in the order they were made
+    std::vector<void*> serviceById_;     // by ServiceId; null: not made (or gone)
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;

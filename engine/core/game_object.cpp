@@ -165,6 +165,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     Component& comp = *c;
     comp.gameObject_ = this;
     comp.Register(engine_.registry());
+    comp.Attached();
     components_.push_back(std::move(c));
     engine_.TouchWorld();
     if (building_ || !activeInHierarchy()) return;

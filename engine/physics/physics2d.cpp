@@ -11,19 +11,10 @@
 namespace engine {
 namespace {
 
-Physics2DStats& g_stats = physics_detail::stats;
-
-// Every awoken collider, in creation order. Colliders enter on Awake and leave in their
-// destructor, so nothing here ever dangles.
-struct ColliderRegistry {
-    std::vector<BoxCollider2D*> colliders;
-};
-
-// The casts' view of one engine's world, valid while the engine's world stamp, its frame and the
+// The casts' view of the engine's world, valid while the engine's world stamp, its frame and the
 // registry generation are those it was made at.
 struct ColliderCache {
-    const Engine* engine = nullptr;
-    uint64_t stamp = 0;
+    uint64_t stamp = 0;  // 0: never built (an engine's world stamp starts at 1)
     uint64_t generation = 0;
     uint64_t frame = 0;
     std::vector<BoxCollider2D*> colliders;  // indexed like boxes
@@ -43,18 +34,27 @@ struct ColliderCache {
     }
 };
 
-// Plain pointers and counters are constant-initialised, so colliders made during another file's
-// static initialisation find them; the objects are never freed, so colliders that outlive static
-// destruction still unregister safely. Main thread only, like the rest of the scene.
-ColliderRegistry* g_registry = nullptr;
-ColliderCache* g_cache = nullptr;
-uint64_t g_generation = 0;  // moves on with every collider entering or leaving the registry
-uint64_t g_nextSerial = 0;
-bool g_useGrid = true;
+}  // namespace
 
-ColliderRegistry& Registry() {
-    if (!g_registry) g_registry = new ColliderRegistry;
-    return *g_registry;
+// One engine's physics: its awoken colliders, the casts' view of them and what the casts have
+// done. An engine service, so it outlives the engine's objects: colliders leave it in their
+// destructor and nothing here ever dangles. Main thread only, like the rest of the scene.
+class PhysicsState {
+public:
+    std::vector<BoxCollider2D*> colliders;  // awoken, in creation order
+    ColliderCache cache;
+    uint64_t generation = 0;  // moves on with every collider entering or leaving, or a new owner
+    uint64_t nextSerial = 0;
+    bool useGrid = true;
+    Physics2DStats stats;
+};
+
+namespace {
+
+// The physics of `engine`. The casts only read the world; what they remember about it is the
+// engine's own state, kept up to date behind a const engine.
+PhysicsState& StateOf(const Engine& engine) {
+    return const_cast<Engine&>(engine).Service<PhysicsState>();
 }
 
 // WorldBounds, with the world transform of the parent shared by its children: on a board every
@@ -84,17 +84,17 @@ BoxCollider2D::Bounds BoundsOf(const BoxCollider2D& c, ParentFrame& frame, Vec2&
     return {{ctr.x - hx, ctr.y - hy}, {ctr.x + hx, ctr.y + hy}};
 }
 
-void Rebuild(ColliderCache& cache, const Engine& engine) {
-    ++g_stats.rebuilds;
-    const ColliderRegistry& reg = Registry();
+void Rebuild(PhysicsState& state, const Engine& engine) {
+    ++state.stats.rebuilds;
+    ColliderCache& cache = state.cache;
     cache.colliders.clear();
     cache.owners.clear();
     cache.boxes.clear();
     cache.centres.clear();
     cache.shapes.clear();
     ParentFrame frame;
-    for (BoxCollider2D* c : reg.colliders) {
-        if (&c->gameObject().engine() != &engine || !c->isActiveAndEnabled()) continue;
+    for (BoxCollider2D* c : state.colliders) {
+        if (!c->isActiveAndEnabled()) continue;
         Vec2 centre;
         auto b = BoundsOf(*c, frame, centre);
         cache.colliders.push_back(c);
@@ -104,11 +104,10 @@ void Rebuild(ColliderCache& cache, const Engine& engine) {
         cache.shapes.push_back(c->size);
         cache.shapes.push_back(c->offset);
     }
-    cache.gridded = g_useGrid && cache.grid.Build(cache.boxes);
+    cache.gridded = state.useGrid && cache.grid.Build(cache.boxes);
     cache.indexReady = false;
-    cache.engine = &engine;
     cache.stamp = engine.worldStamp();
-    cache.generation = g_generation;
+    cache.generation = state.generation;
     cache.frame = engine.frameCount();
 }
 
@@ -120,28 +119,25 @@ bool ShapesChanged(const ColliderCache& cache) {
     return false;
 }
 
-// The cache for `engine`, rebuilt if anything changed; size and offset, plain fields that bump
-// nothing, are compared once per frame.
-ColliderCache& Refresh(const Engine& engine) {
-    if (!g_cache) g_cache = new ColliderCache;
-    ColliderCache& cache = *g_cache;
-    if (cache.engine != &engine || cache.stamp != engine.worldStamp() ||
-        cache.generation != g_generation || ShapesChanged(cache))
-        Rebuild(cache, engine);
+// The cache, rebuilt if anything changed; size and offset, plain fields that bump nothing, are
+// compared once per frame.
+ColliderCache& Refresh(PhysicsState& state, const Engine& engine) {
+    ColliderCache& cache = state.cache;
+    if (cache.stamp != engine.worldStamp() || cache.generation != state.generation ||
+        ShapesChanged(cache))
+        Rebuild(state, engine);
     else
-        ++g_stats.cacheHits, cache.frame = engine.frameCount();
+        ++state.stats.cacheHits, cache.frame = engine.frameCount();
     return cache;
 }
 
-inline bool Fresh(const ColliderCache* c, const Engine& engine) {
-    return c && c->engine == &engine && c->stamp == engine.worldStamp() &&
-           c->frame == engine.frameCount() && c->generation == g_generation;
-}
-
-inline ColliderCache& CacheFor(const Engine& engine) {
-    if (!Fresh(g_cache, engine)) return Refresh(engine);
-    ++g_stats.cacheHits;
-    return *g_cache;
+inline ColliderCache& CacheFor(PhysicsState& state, const Engine& engine) {
+    ColliderCache& cache = state.cache;
+    if (cache.stamp != engine.worldStamp() || cache.frame != engine.frameCount() ||
+        cache.generation != state.generation)
+        return Refresh(state, engine);
+    ++state.stats.cacheHits;
+    return cache;
 }
 
 RaycastHit2D HitOf(const ColliderCache& cache, const RayIndexHit& h, Vec2 point) {
@@ -153,33 +149,36 @@ RaycastHit2D HitOf(const ColliderCache& cache, const RayIndexHit& h, Vec2 point)
     return hit;
 }
 
+auto BySerial(std::vector<BoxCollider2D*>& colliders, uint64_t serial) {
+    return std::lower_bound(colliders.begin(), colliders.end(), serial,
+                            [](const BoxCollider2D* c, uint64_t s) { return c->serial() < s; });
+}
+
 }  // namespace
 
-BoxCollider2D::BoxCollider2D() : serial_(g_nextSerial++) {}
+BoxCollider2D::BoxCollider2D() = default;
 
 BoxCollider2D::~BoxCollider2D() {
     if (!registered_) return;
-    ColliderRegistry& reg = Registry();
-    auto it = std::lower_bound(
-        reg.colliders.begin(), reg.colliders.end(), serial_,
-        [](const BoxCollider2D* c, uint64_t serial) { return c->serial_ < serial; });
-    if (it != reg.colliders.end() && *it == this) reg.colliders.erase(it);
-    ++g_generation;
+    auto it = BySerial(state_->colliders, serial_);
+    if (it != state_->colliders.end() && *it == this) state_->colliders.erase(it);
+    ++state_->generation;
+}
+
+void BoxCollider2D::Attached() {
+    state_ = &StateOf(gameObject().engine());
+    serial_ = state_->nextSerial++;
 }
 
 void BoxCollider2D::Register() {
     if (registered_) return;
     registered_ = true;
-    ColliderRegistry& reg = Registry();
-    auto it = std::lower_bound(
-        reg.colliders.begin(), reg.colliders.end(), serial_,
-        [](const BoxCollider2D* c, uint64_t serial) { return c->serial_ < serial; });
-    reg.colliders.insert(it, this);
-    ++g_generation;
+    state_->colliders.insert(BySerial(state_->colliders, serial_), this);
+    ++state_->generation;
 }
 
 void BoxCollider2D::OwnerChanged() {
-    if (registered_) ++g_generation;
+    if (registered_) ++state_->generation;
 }
 
 void BoxCollider2D::SetSize(Vec2 s) {
@@ -211,8 +210,9 @@ RaycastHit2D Physics2D::Raycast(Vec2 origin, Vec2 direction, float maxDistance) 
 // point is the origin moved by the distance along one axis.
 RaycastHit2D Physics2D::Raycast(const Engine& engine, Vec2 origin, Vec2 direction,
                                 float maxDistance) {
-    ++g_stats.casts;
-    ColliderCache& cache = CacheFor(engine);
+    PhysicsState& state = StateOf(engine);
+    ++state.stats.casts;
+    ColliderCache& cache = CacheFor(state, engine);
     int axis;
     bool forward;
     if (!RayCaster2D::AxisOf(direction, axis, forward)) {
@@ -223,7 +223,7 @@ RaycastHit2D Physics2D::Raycast(const Engine& engine, Vec2 origin, Vec2 directio
     }
     RayIndexHit h;
     if (cache.gridded) {
-        ++g_stats.gridCasts;
+        ++state.stats.gridCasts;
         h = cache.grid.Cast(axis, forward, origin);
     } else {
         h = cache.Index().CastAxis(axis, forward, origin);
@@ -235,9 +235,11 @@ RaycastHit2D Physics2D::Raycast(const Engine& engine, Vec2 origin, Vec2 directio
 }
 
 RayCaster2D Physics2D::Caster(const Engine& engine) {
-    ColliderCache& cache = CacheFor(engine);
+    PhysicsState& state = StateOf(engine);
+    ColliderCache& cache = CacheFor(state, engine);
     RayCaster2D caster;
     caster.engine_ = &engine;
+    caster.stats_ = &state.stats;
     caster.stamp_ = engine.worldStamp();
     if (cache.gridded) caster.grid_ = &cache.grid;
     caster.colliders_ = cache.colliders.data();
@@ -249,18 +251,29 @@ RayCaster2D Physics2D::Caster(const Engine& engine) {
 // A caster's axis rays in a world that is no lattice: the general index, with the same indices.
 RayIndexHit Physics2D::CastAxisUngridded(const Engine& engine, Vec2 origin, int axis,
                                          bool forward) {
-    ++g_stats.casts;
-    return CacheFor(engine).Index().CastAxis(axis, forward, origin);
+    PhysicsState& state = StateOf(engine);
+    ++state.stats.casts;
+    return CacheFor(state, engine).Index().CastAxis(axis, forward, origin);
 }
 
 int Physics2D::ColliderCount(const Engine& engine) {
-    return static_cast<int>(CacheFor(engine).colliders.size());
+    PhysicsState& state = StateOf(engine);
+    return static_cast<int>(CacheFor(state, engine).colliders.size());
 }
 
-void Physics2D::UseAxisGrid(bool on) {
-    if (on == g_useGrid) return;
-    g_useGrid = on;
-    if (g_cache) g_cache->engine = nullptr;  // rebuilt on the next cast
+void Physics2D::UseAxisGrid(Engine& engine, bool on) {
+    PhysicsState& state = StateOf(engine);
+    if (on == state.useGrid) return;
+    state.useGrid = on;
+    state.cache.stamp = 0;  // rebuilt on the next cast
+}
+
+Physics2DStats Physics2D::stats(const Engine& engine) {
+    return StateOf(engine).stats;
+}
+
+void Physics2D::ResetStats(Engine& engine) {
+    StateOf(engine).stats = {};
 }
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 namespace engine {
 
 class Engine;
+class PhysicsState;
 
 // A typed pointer to what a collider stands for: one tag address per owner type, so asking for
 // the wrong type gives null.
@@ -69,14 +70,20 @@ public:
     }
     const ColliderOwner& ownerRecord() const { return owner_; }
 
+    // Order of creation among its engine's colliders: breaks ties between boxes met at the same
+    // distance.
+    uint64_t serial() const { return serial_; }
+
 protected:
+    void Attached() override;
     void Awake() override { Register(); }
     void OnEnable() override { Register(); }
 
 private:
     void Register();
-    void OwnerChanged();  // the casts' copies of the owners are stale
-    uint64_t serial_;     // creation order: breaks ties between boxes met at the same distance
+    void OwnerChanged();             // the casts' copies of the owners are stale
+    PhysicsState* state_ = nullptr;  // its engine's physics, which outlives the engine's objects
+    uint64_t serial_ = 0;
     bool registered_ = false;
     ColliderOwner owner_;
 };
@@ -90,8 +97,8 @@ struct RaycastHit2D {
     Transform* transform() const { return collider ? &collider->transform() : nullptr; }
 };
 
-// What the casts have done since the program started (or since ResetStats), for tests and
-// benchmarks.
+// What the casts over one engine's world have done since the engine started (or since
+// ResetStats), for tests and benchmarks.
 struct Physics2DStats {
     uint64_t casts = 0;      // rays cast, by every entry point
     uint64_t gridCasts = 0;  // of those, answered from the occupancy bitsets (see RayCaster2D)
@@ -100,10 +107,6 @@ struct Physics2DStats {
 };
 
 class RayCaster2D;
-
-namespace physics_detail {
-inline Physics2DStats stats;
-}  // namespace physics_detail
 
 class Physics2D {
 public:
@@ -124,12 +127,14 @@ public:
     static RayCaster2D Caster(const Engine& engine);
 
     // Worlds of equal-sized boxes on one lattice answer rays along the axes from occupancy
-    // bitsets. On by default; off, every ray takes the general index (to compare the two).
-    static void UseAxisGrid(bool on);
+    // bitsets. On by default; off, every ray over this engine's world takes the general index
+    // (to compare the two).
+    static void UseAxisGrid(Engine& engine, bool on);
 
-    // Casts made through a caster are counted when it goes (or is assigned over).
-    static Physics2DStats stats() { return physics_detail::stats; }
-    static void ResetStats() { physics_detail::stats = {}; }
+    // The casts over this engine's world. Casts made through a caster are counted when it goes
+    // (or is assigned over).
+    static Physics2DStats stats(const Engine& engine);
+    static void ResetStats(Engine& engine);
 
 private:
     friend class RayCaster2D;
@@ -144,7 +149,8 @@ private:
 //
 // CastAxis is the lean entry for searches along rows and columns: the box met and its distance,
 // with the collider, its centre and its owner read from the hit only when asked for. The caster
-// counts its own casts and adds them to Physics2D::stats() once, when it goes.
+// counts its own casts and adds them to its engine's Physics2D::stats once, when it goes, so it
+// must go before its engine.
 class RayCaster2D {
 public:
     RayCaster2D() = default;
@@ -154,7 +160,8 @@ public:
     RayCaster2D& operator=(RayCaster2D&& other) noexcept {
         if (this == &other) return *this;
         Flush();
-        engine_ = other.engine_, grid_ = other.grid_, colliders_ = other.colliders_;
+        engine_ = other.engine_, stats_ = other.stats_, grid_ = other.grid_;
+        colliders_ = other.colliders_;
         centres_ = other.centres_, owners_ = other.owners_, stamp_ = other.stamp_;
         gridCasts_ = other.gridCasts_;
         other.gridCasts_ = 0;
@@ -236,13 +243,15 @@ public:
 private:
     friend class Physics2D;
     void Flush() {
-        physics_detail::stats.casts += gridCasts_;
-        physics_detail::stats.gridCasts += gridCasts_;
+        if (!stats_) return;
+        stats_->casts += gridCasts_;
+        stats_->gridCasts += gridCasts_;
         gridCasts_ = 0;
     }
 
     const Engine* engine_ = nullptr;
-    const AxisGrid* grid_ = nullptr;  // none: every cast goes through the general index
+    Physics2DStats* stats_ = nullptr;  // its engine's
+    const AxisGrid* grid_ = nullptr;   // none: every cast goes through the general index
     BoxCollider2D* const* colliders_ = nullptr;
     const Vec2* centres_ = nullptr;
     const ColliderOwner* owners_ = nullptr;

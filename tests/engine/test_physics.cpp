@@ -294,6 +294,73 @@ TEST(Physics2D, CacheIsNotCarriedOverToTheNextEngine) {
     }
 }
 
+// Two engines side by side: each sees only its own colliders, counts only its own casts, keeps
+// its own grid switch, and goes first or last without leaving the other anything dangling.
+TEST(Physics2D, TwoEnginesKeepTheirOwnWorldsAndCounts) {
+    for (bool firstGoesFirst : {true, false}) {
+        SCOPED_TRACE(firstGoesFirst ? "first engine torn down first" : "second torn down first");
+        std::optional<Engine> one, two;
+        one.emplace();
+        two.emplace();
+        BoxCollider2D& a = MakeBox(*one, "a", {2, 0}, {1, 1});
+        MakeBox(*one, "b", {4, 0}, {1, 1});
+        MakeBox(*two, "c", {3, 0}, {1, 1});
+        Physics2D::ResetStats(*one);
+        Physics2D::ResetStats(*two);
+
+        EXPECT_EQ(HitName(Physics2D::Raycast(*one, {0, 0}, {1, 0})), "a");
+        EXPECT_EQ(HitName(Physics2D::Raycast(*one, {0, 0}, {-1, 0})), "-");
+        {
+            const RayCaster2D caster = Physics2D::Caster(*one);
+            EXPECT_EQ(HitName(caster.Raycast({0, 0}, {1, 0})), "a");
+        }
+        EXPECT_EQ(HitName(Physics2D::Raycast(*two, {0, 0}, {1, 0})), "c");
+        EXPECT_EQ(Physics2D::ColliderCount(*one), 2);
+        EXPECT_EQ(Physics2D::ColliderCount(*two), 1);
+        EXPECT_EQ(Physics2D::stats(*one).casts, 3u);
+        EXPECT_EQ(Physics2D::stats(*two).casts, 1u);
+        EXPECT_EQ(Physics2D::stats(*two).rebuilds, 1u);
+
+        // The grid switched off in one engine only.
+        Physics2D::UseAxisGrid(*one, false);
+        const uint64_t gridOne = Physics2D::stats(*one).gridCasts;
+        const uint64_t gridTwo = Physics2D::stats(*two).gridCasts;
+        EXPECT_EQ(HitName(Physics2D::Raycast(*one, {0, 0}, {1, 0})), "a");
+        EXPECT_EQ(HitName(Physics2D::Raycast(*two, {0, 0}, {1, 0})), "c");
+        EXPECT_EQ(Physics2D::stats(*one).gridCasts, gridOne);
+        EXPECT_EQ(Physics2D::stats(*two).gridCasts, gridTwo + 1);
+
+        // A collider gone after its world was cast over is not met again.
+        one->Destroy(a.gameObject());
+        one->Step(1.0 / 60);
+        EXPECT_EQ(HitName(Physics2D::Raycast(*one, {0, 0}, {1, 0})), "b");
+
+        std::optional<Engine>& first = firstGoesFirst ? one : two;
+        std::optional<Engine>& last = firstGoesFirst ? two : one;
+        first.reset();
+        EXPECT_EQ(HitName(Physics2D::Raycast(*last, {0, 0}, {1, 0})), firstGoesFirst ? "c" : "b");
+        EXPECT_EQ(Physics2D::ColliderCount(*last), 1);
+        // A new engine, perhaps in the storage of the one gone, starts empty.
+        first.emplace();
+        EXPECT_EQ(Physics2D::ColliderCount(*first), 0);
+        EXPECT_EQ(Physics2D::stats(*first).casts, 0u);
+        last.reset();
+        first.reset();
+    }
+}
+
+// Of boxes met at the same distance the one made first wins, however late it is awoken.
+TEST(Physics2D, TiesGoToTheColliderMadeFirstEvenIfAwokenLater) {
+    Engine eng;
+    GameObject& off = eng.CreateObject("off");
+    off.SetActive(false);
+    MakeBox(eng, "early", {2, 0}, {1, 1}, &off.transform());
+    MakeBox(eng, "late", {2, 0}, {1, 1});
+    EXPECT_EQ(HitName(Physics2D::Raycast(eng, {0, 0}, {1, 0})), "late");
+    off.SetActive(true);
+    EXPECT_EQ(HitName(Physics2D::Raycast(eng, {0, 0}, {1, 0})), "early");
+}
+
 TEST(Physics2D, ObjectsMadeInABuildJoinWhenTheBuildEnds) {
     Engine eng;
     eng.Build([&] { MakeBox(eng, "built", {2, 0}, {1, 1}); });

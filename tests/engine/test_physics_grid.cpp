@@ -200,17 +200,17 @@ TEST(Physics2D, BoardRowsAndColumnsAreAnsweredFromTheBitsets) {
                 out.push_back(viaCaster ? caster.Raycast(o, d) : Physics2D::Raycast(b.eng, o, d));
         return out;
     };
-    const Physics2DStats before = Physics2D::stats();
+    const Physics2DStats before = Physics2D::stats(b.eng);
     const std::vector<RaycastHit2D> grid = castAll(false), caster = castAll(true);
-    const Physics2DStats after = Physics2D::stats();
+    const Physics2DStats after = Physics2D::stats(b.eng);
     EXPECT_EQ(after.casts - before.casts, 2 * origins.size() * 5);
     EXPECT_EQ(after.gridCasts - before.gridCasts, 2 * origins.size() * 4);  // the axis rays
     EXPECT_EQ(after.rebuilds - before.rebuilds, 1u);
 
-    Physics2D::UseAxisGrid(false);
+    Physics2D::UseAxisGrid(b.eng, false);
     const std::vector<RaycastHit2D> index = castAll(false);
-    EXPECT_EQ(Physics2D::stats().gridCasts, after.gridCasts);
-    Physics2D::UseAxisGrid(true);
+    EXPECT_EQ(Physics2D::stats(b.eng).gridCasts, after.gridCasts);
+    Physics2D::UseAxisGrid(b.eng, true);
     int hits = 0;
     for (size_t k = 0; k < index.size(); ++k) {
         for (const RaycastHit2D* h : {&grid[k], &caster[k]}) {
@@ -232,7 +232,7 @@ TEST(Physics2D, AWorldThatIsNoLatticeKeepsTheIndex) {
     GameObject& odd = b.eng.CreateObject("odd");
     odd.transform().SetLocalPosition(b.Centre(5) + Vec2{0, 2});
     odd.AddComponent<BoxCollider2D>().SetSize({0.3f, 0.3f});
-    const uint64_t grid = Physics2D::stats().gridCasts;
+    const uint64_t grid = Physics2D::stats(b.eng).gridCasts;
     EXPECT_EQ(Physics2D::Raycast(b.eng, b.Centre(5), {0, 1}).collider, b.tiles[1]);
     b.tiles[1]->SetEnabled(false);
     EXPECT_EQ(Physics2D::Raycast(b.eng, b.Centre(5), {0, 1}).collider->gameObject().name, "odd");
@@ -252,17 +252,17 @@ TEST(Physics2D, AWorldThatIsNoLatticeKeepsTheIndex) {
         });
         EXPECT_EQ(met, (std::vector<std::string>{"odd", "t0"}));
     }
-    EXPECT_EQ(Physics2D::stats().gridCasts, grid);
+    EXPECT_EQ(Physics2D::stats(b.eng).gridCasts, grid);
 }
 
 TEST(Physics2D, ACasterCountsItsCastsWhenItGoes) {
     CanvasBoard b(6, 4);
-    const Physics2DStats before = Physics2D::stats();
+    const Physics2DStats before = Physics2D::stats(b.eng);
     {
         RayCaster2D caster = Physics2D::Caster(b.eng);
         for (int i = 0; i < 5; ++i)
             caster.CastAxis(b.Centre(i), 0, true);
-        EXPECT_EQ(Physics2D::stats().casts, before.casts);  // counted when it goes
+        EXPECT_EQ(Physics2D::stats(b.eng).casts, before.casts);  // counted when it goes
         // A search that stops at its third cell has cast three rays.
         const Vec2 origins[] = {b.Centre(0), b.Centre(1), b.Centre(2), b.Centre(3)};
         EXPECT_EQ(
@@ -273,7 +273,7 @@ TEST(Physics2D, ACasterCountsItsCastsWhenItGoes) {
         caster = Physics2D::Caster(b.eng);
         caster.CastAxis(b.Centre(0), 0, false);
     }
-    const Physics2DStats after = Physics2D::stats();
+    const Physics2DStats after = Physics2D::stats(b.eng);
     EXPECT_EQ(after.casts - before.casts, 5u + 3u + 1u + 1u);
     EXPECT_EQ(after.gridCasts - before.gridCasts, 10u);
 }

@@ -233,13 +233,13 @@ TEST(BoardPickSearch, StraightAboveWithEveryCellTakenTriesUpRightLeftNeverDown) 
                     "UBT",  //
                     "RCQ",  //
                     "OAP"});
-    const uint64_t casts = Physics2D::stats().casts;
+    const uint64_t casts = Physics2D::stats(fx.engine).casts;
     fx.TapPair(1, 1, 4, 1);
     OnetItem* second = fx.At(4, 1);
     ASSERT_TRUE(second);
     EXPECT_EQ(second->searchTries(), (std::vector<Vec2>{{0, 1}, {1, 0}, {-1, 0}}));
     // One ray each way, each stopped by the neighbour: nothing else was cast.
-    EXPECT_EQ(Physics2D::stats().casts - casts, 3u);
+    EXPECT_EQ(Physics2D::stats(fx.engine).casts - casts, 3u);
     EXPECT_EQ(fx.board->onetItems.size(), 15u);
 }
 
@@ -296,9 +296,9 @@ TEST(BoardPickSearch, ALaneLegReachesTwentyCellsAndNoFarther) {
 // the lane's corner and left one, two rays from each (1 + (1 + 4) + (1 + 2) = 9); down the same.
 TEST(BoardSearch, NeverLooksBeyondTheLaneAroundTheBoard) {
     LayoutBoard fx({"AB"});
-    const uint64_t before = Physics2D::stats().casts;
+    const uint64_t before = Physics2D::stats(fx.engine).casts;
     EXPECT_FALSE(fx.At(0, 0)->CheckHint(false));
-    EXPECT_EQ(Physics2D::stats().casts - before, 1u + 7u + 9u + 9u);
+    EXPECT_EQ(Physics2D::stats(fx.engine).casts - before, 1u + 7u + 9u + 9u);
 }
 
 TEST(BoardSearch, LegsLongerThanTwentyCellsAreNotFollowed) {
@@ -370,14 +370,14 @@ struct Trace {
 
 Trace HintEveryTile(LayoutBoard& fx) {
     Trace t;
-    const Physics2DStats before = Physics2D::stats();
+    const Physics2DStats before = Physics2D::stats(fx.engine);
     for (OnetItem* tile : fx.board->onetItems) {
         t.found.push_back(tile->CheckHint(false));
         t.tries.push_back(tile->searchTries());
         t.partners.push_back(tile->lastPartner());
     }
-    t.casts = Physics2D::stats().casts - before.casts;
-    t.gridCasts = Physics2D::stats().gridCasts - before.gridCasts;
+    t.casts = Physics2D::stats(fx.engine).casts - before.casts;
+    t.gridCasts = Physics2D::stats(fx.engine).gridCasts - before.gridCasts;
     return t;
 }
 
@@ -394,9 +394,9 @@ TEST(BoardSearch, AnswersFromTheBitsetsMatchTheIndex) {
                 if (Rng().Range(0, 100) < 55) ch = static_cast<char>('A' + Rng().Range(0, 6));
         LayoutBoard fx(layout);
         const Trace grid = HintEveryTile(fx);
-        Physics2D::UseAxisGrid(false);
+        Physics2D::UseAxisGrid(fx.engine, false);
         const Trace index = HintEveryTile(fx);
-        Physics2D::UseAxisGrid(true);
+        Physics2D::UseAxisGrid(fx.engine, true);
         EXPECT_EQ(grid.found, index.found) << "seed " << seed;
         EXPECT_EQ(grid.tries, index.tries) << "seed " << seed;
         EXPECT_EQ(grid.partners, index.partners) << "seed " << seed;
@@ -423,9 +423,9 @@ TEST(BoardSearch, AnswersFromTheBitsetsMatchTheIndexWithTilesInTheLaneAndBeyond)
         t->transform().SetPosition({to.x, to.y, t->transform().position().z});
     }
     const Trace grid = HintEveryTile(fx);
-    Physics2D::UseAxisGrid(false);
+    Physics2D::UseAxisGrid(fx.engine, false);
     const Trace index = HintEveryTile(fx);
-    Physics2D::UseAxisGrid(true);
+    Physics2D::UseAxisGrid(fx.engine, true);
     EXPECT_EQ(grid.found, index.found);
     EXPECT_EQ(grid.tries, index.tries);
     EXPECT_EQ(grid.partners, index.partners);

@@ -61,8 +61,9 @@ TEST_F(ScenarioTest, FromStartUpToALevelWonAndTheNextLevel) {
     EXPECT_TRUE(Shown(names::kLoadingCover));
     engine.Run(4.5, kDt);
     EXPECT_EQ(GameManager::Instance, gm);  // still behind the cover
-    ASSERT_TRUE(
-        StepUntil([&] { return GameManager::Instance != gm && GameManager::Instance; }, 1.5));
+    // Gone and followed by a new one, which may take its address.
+    const engine::Ref<GameManager> current(gm);
+    ASSERT_TRUE(StepUntil([&] { return !current && GameManager::Instance; }, 1.5));
     ASSERT_TRUE(StepUntil([&] { return Shown(names::kStartPanel); }, 15.0));
     engine.Step(kDt);
     GameManager* next = GameManager::Instance;
@@ -110,8 +111,8 @@ TEST_F(ScenarioTest, ALevelLostOnTimeShowsTheOutOfTimePanelAndRestartsTheSameLev
 
     Press(FindIn(names::kOutOfTimePanel, names::kRestartButton));
     EXPECT_TRUE(Shown(names::kLoadingCover));
-    ASSERT_TRUE(
-        StepUntil([&] { return GameManager::Instance != gm && GameManager::Instance; }, 6.0));
+    const engine::Ref<GameManager> current(gm);  // a new one may take its address
+    ASSERT_TRUE(StepUntil([&] { return !current && GameManager::Instance; }, 6.0));
     engine.Step(kDt);
     EXPECT_EQ(GameManager::Instance->CurrentLevel, 1);
     EXPECT_EQ(GameManager::Instance->GameMode, mode);

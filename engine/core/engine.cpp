@@ -283,21 +283,31 @@ void Engine::DisableComponent(Component& c) {
     }
 }
 
-void Engine::ForEachComponent(const std::function<void(Component&)>& fn) {
-    std::vector<Ref<Component>> all;
-    std::function<void(GameObject&)> collect = [&](GameObject& go) {
-        if (!go.activeSelf() || go.building_) return;
-        for (auto& c : go.components_)
-            all.emplace_back(c.get());
-        for (GameObject* ch : go.transform().children_)
-            collect(*ch);
-    };
-    for (GameObject* r : Roots())
-        collect(*r);
+// Active subtrees in hierarchy pre-order; objects still being built are skipped with their trees.
+void Engine::CollectLive(GameObject& go, std::vector<Ref<Component>>& out) {
+    if (!go.activeSelf() || go.building_) return;
+    for (auto& c : go.components_)
+        out.emplace_back(c.get());
+    for (GameObject* ch : go.transform().children_)
+        CollectLive(*ch, out);
+}
+
+template <class Fn>
+void Engine::ForEachComponent(Fn&& fn) {
+    // The pass sees the components present when it starts; one added during it waits for the
+    // next pass. The buffer is reused across passes (a nested pass gets a fresh one).
+    std::vector<Ref<Component>> all = std::move(passScratch_);
+    all.clear();
+    for (GameObject* r : roots_)
+        if (!r->dontDestroyOnLoad_) CollectLive(*r, all);
+    for (GameObject* r : roots_)
+        if (r->dontDestroyOnLoad_) CollectLive(*r, all);
     for (auto& r : all) {
         Component* c = r.Get();
         if (c && !c->destroyed_ && c->isActiveAndEnabled()) fn(*c);
     }
+    all.clear();
+    passScratch_ = std::move(all);
 }
 
 void Engine::RunStartPass() {

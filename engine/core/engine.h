@@ -199,7 +199,9 @@ private:
     void StopRoutinesOf(const GameObject& go, bool recursive);
     void StopRoutinesOf(const Component& c);
     void SwitchScene();
-    void ForEachComponent(const std::function<void(Component&)>& fn);
+    template <class Fn>
+    void ForEachComponent(Fn&& fn);
+    static void CollectLive(GameObject& go, std::vector<Ref<Component>>& out);
     void RemoveFromParentOrRoots(GameObject& go);
     RoutineId AddRoutine(Component& owner, Routine r);
     GameObject& InstantiateAt(const Template& t, Transform* parent, const Vec3* worldPosition,
@@ -225,6 +227,7 @@ private:
     RoutineId runningRoutine_ = 0;  // the routine being resumed, if any
     int buildDepth_ = 0;
     std::vector<Ref<GameObject>> builtRoots_;
+    std::vector<Ref<Component>> passScratch_;  // kept between passes so a frame allocates nothing
 
     struct SceneDef {
         std::string name;

@@ -1,6 +1,8 @@
 #include "engine/render/draw_list.h"
 
 #include <cmath>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/anim/animator.h"
@@ -52,13 +54,43 @@ struct Walk {
     }
 };
 
+// The first component of each drawing type on an object, found in one pass. The types are final,
+// so comparing the dynamic type is the same test as a cast, without walking the class graph.
+struct Parts {
+    CanvasGroup* group = nullptr;
+    Animator* animator = nullptr;
+    Image* image = nullptr;
+    SpriteRenderer* sprite = nullptr;
+    Text* text = nullptr;
+    LineRenderer* line = nullptr;
+
+    template <class T>
+    static void Take(T*& slot, Component* c, const std::type_info& type) {
+        static_assert(std::is_final_v<T>);
+        if (!slot && type == typeid(T)) slot = static_cast<T*>(c);
+    }
+    explicit Parts(const GameObject& go) {
+        for (const auto& owned : go.components()) {
+            Component* c = owned.get();
+            const std::type_info& type = typeid(*c);
+            Take(group, c, type);
+            Take(animator, c, type);
+            Take(image, c, type);
+            Take(sprite, c, type);
+            Take(text, c, type);
+            Take(line, c, type);
+        }
+    }
+};
+
 void Visit(GameObject& go, Walk& w) {
     if (!go.activeSelf()) return;
     Transform& t = go.transform();
     float savedAlpha = w.alpha;
     size_t savedEffects = w.effects.size();
-    if (auto* cg = go.GetComponent<CanvasGroup>(); cg && cg->enabled()) w.alpha *= cg->alpha;
-    if (auto* an = go.GetComponent<Animator>(); an && an->enabled()) {
+    Parts parts(go);
+    if (auto* cg = parts.group; cg && cg->enabled()) w.alpha *= cg->alpha;
+    if (auto* an = parts.animator; an && an->enabled()) {
         w.alpha *= an->alpha();
         if (an->scale() != 1 || an->rotation() != 0)
             w.effects.push_back({t.position().xy(), an->scale(), an->rotation()});
@@ -69,7 +101,7 @@ void Visit(GameObject& go, Walk& w) {
     Vec2 size{t.size().x * ls.x * k, t.size().y * ls.y * k};
     float rot = t.rotation() + w.Rotation();
 
-    if (auto* img = go.GetComponent<Image>(); img && img->enabled()) {
+    if (auto* img = parts.image; img && img->enabled()) {
         DrawItem d;
         d.kind = DrawItem::Kind::Image;
         d.object = &go;
@@ -83,7 +115,7 @@ void Visit(GameObject& go, Walk& w) {
         d.fillAmount = img->fillAmount;
         w.out->push_back(std::move(d));
     }
-    if (auto* sr = go.GetComponent<SpriteRenderer>(); sr && sr->enabled()) {
+    if (auto* sr = parts.sprite; sr && sr->enabled()) {
         DrawItem d;
         d.kind = DrawItem::Kind::Image;
         d.object = &go;
@@ -95,7 +127,7 @@ void Visit(GameObject& go, Walk& w) {
         d.sprite = sr->sprite;
         w.out->push_back(std::move(d));
     }
-    if (auto* txt = go.GetComponent<Text>(); txt && txt->enabled() && !txt->text.empty()) {
+    if (auto* txt = parts.text; txt && txt->enabled() && !txt->text.empty()) {
         DrawItem d;
         d.kind = DrawItem::Kind::Text;
         d.object = &go;
@@ -110,8 +142,7 @@ void Visit(GameObject& go, Walk& w) {
         d.bold = txt->bold;
         w.out->push_back(std::move(d));
     }
-    if (auto* lr = go.GetComponent<LineRenderer>();
-        lr && lr->enabled() && lr->positionCount() > 1) {
+    if (auto* lr = parts.line; lr && lr->enabled() && lr->positionCount() > 1) {
         DrawItem d;
         d.kind = DrawItem::Kind::Line;
         d.object = &go;

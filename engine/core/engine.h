@@ -201,7 +201,13 @@ private:
     void SwitchScene();
     template <class Fn>
     void ForEachComponent(Fn&& fn);
-    static void CollectLive(GameObject& go, std::vector<Ref<Component>>& out);
+    // A component met by a pass, checked against the registry before each call (a Ref without
+    // the shared count: the registry outlives every pass).
+    struct PassEntry {
+        Component* component;
+        Handle handle;
+    };
+    static void CollectLive(GameObject& go, std::vector<PassEntry>& out);
     void RemoveFromParentOrRoots(GameObject& go);
     RoutineId AddRoutine(Component& owner, Routine r);
     GameObject& InstantiateAt(const Template& t, Transform* parent, const Vec3* worldPosition,
@@ -227,7 +233,9 @@ private:
     RoutineId runningRoutine_ = 0;  // the routine being resumed, if any
     int buildDepth_ = 0;
     std::vector<Ref<GameObject>> builtRoots_;
-    std::vector<Ref<Component>> passScratch_;  // kept between passes so a frame allocates nothing
+    std::vector<PassEntry> passScratch_;
+    size_t awaitingStart_ = 0;  // awoken, not destroyed, not yet started  // kept between passes so
+                                // a frame allocates nothing
 
     struct SceneDef {
         std::string name;

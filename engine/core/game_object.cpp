@@ -169,6 +169,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     engine_.TouchWorld();
     if (building_ || !activeInHierarchy()) return;
     comp.awoken_ = true;
+    ++engine_.awaitingStart_;
     comp.Awake();
     if (comp.enabled_ && !comp.onEnableCalled_ && activeInHierarchy()) {
         comp.onEnableCalled_ = true;

@@ -146,6 +146,56 @@ TEST_F(Lifecycle, DisabledComponentIsAwokenButNotEnabledStartedOrUpdated) {
     EXPECT_EQ(p->updates, 1);
 }
 
+// Components that end before their first frame, or after it, leave a waiting one its Start.
+TEST_F(Lifecycle, ADisabledComponentStartsWhenEnabledAfterOthersEnded) {
+    GameObject& o = eng.CreateObject("o");
+    Probe& started = AddProbe(o, "started");
+    Probe* unstarted = nullptr;
+    Probe* waiting = nullptr;
+    eng.Build([&] {
+        unstarted = &AddProbe(eng.CreateObject("u"), "unstarted");
+        unstarted->SetEnabled(false);
+        waiting = &AddProbe(eng.CreateObject("w"), "waiting");
+        waiting->SetEnabled(false);
+    });
+    for (Probe* p : {&started, unstarted, waiting})
+        p->logFrames = false;
+    eng.Step(0.02);
+    eng.Destroy(started);
+    eng.Destroy(*unstarted);
+    eng.Step(0.02);
+    Take();
+
+    waiting->SetEnabled(true);
+    eng.Step(0.02);
+    EXPECT_EQ(Take(), (Calls{"waiting:OnEnable", "waiting:Start"}));
+    EXPECT_EQ(waiting->updates, 1);
+}
+
+// A pass sees the tree as it is at each call: switching off a later object's parent mid-pass
+// spares it from the rest of that pass.
+TEST_F(Lifecycle, ObjectSwitchedOffDuringAPassIsSkippedForTheRestOfIt) {
+    class Switcher : public Behaviour {
+    public:
+        GameObject* target = nullptr;
+
+    protected:
+        void Update() override {
+            if (target) target->SetActive(false);
+        }
+    };
+    auto& switcher = eng.CreateObject("switcher").AddComponent<Switcher>();
+    GameObject& parent = eng.CreateObject("parent");
+    Probe& child = AddProbe(eng.CreateObject("child", &parent.transform()), "child");
+    child.logFrames = false;
+    eng.Step(0.02);
+    Take();
+    switcher.target = &parent;
+    eng.Step(0.02);
+    EXPECT_EQ(Take(), (Calls{"child:OnDisable"}));
+    EXPECT_EQ(child.updates, 1);
+}
+
 TEST_F(Lifecycle, DestroyEndsTheTreeAtTheEndOfTheFrame) {
     GameObject& root = eng.CreateObject("root");
     Probe& rp = AddProbe(root, "root");

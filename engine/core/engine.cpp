@@ -197,16 +197,20 @@ std::vector<GameObject*> Engine::Roots() const {
     return out;
 }
 
+GameObject* Engine::FindIn(GameObject& go, const std::string& name) {
+    if (!go.activeSelf()) return nullptr;
+    if (go.name == name) return &go;
+    for (GameObject* c : go.transform().children_)
+        if (GameObject* f = FindIn(*c, name)) return f;
+    return nullptr;
+}
+
 GameObject* Engine::Find(const std::string& name) const {
-    std::function<GameObject*(GameObject&)> search = [&](GameObject& go) -> GameObject* {
-        if (!go.activeSelf()) return nullptr;
-        if (go.name == name) return &go;
-        for (GameObject* c : go.transform().children_)
-            if (GameObject* f = search(*c)) return f;
-        return nullptr;
-    };
-    for (GameObject* r : Roots())
-        if (GameObject* f = search(*r)) return f;
+    // Roots() order (the scene's, then the kept ones) without copying the list.
+    for (bool kept : {false, true})
+        for (GameObject* r : roots_)
+            if (r->dontDestroyOnLoad_ == kept)
+                if (GameObject* f = FindIn(*r, name)) return f;
     return nullptr;
 }
 

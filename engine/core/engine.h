@@ -208,6 +208,7 @@ private:
         Handle handle;
     };
     static void CollectLive(GameObject& go, std::vector<PassEntry>& out);
+    static GameObject* FindIn(GameObject& go, const std::string& name);
     void RemoveFromParentOrRoots(GameObject& go);
     RoutineId AddRoutine(Component& owner, Routine r);
     GameObject& InstantiateAt(const Template& t, Transform* parent, const Vec3* worldPosition,

@@ -83,7 +83,7 @@ struct Parts {
     }
 };
 
-void Visit(GameObject& go, Walk& w) {
+void Visit(GameObject& go, Walk& w, const Transform::Pose& pose) {
     if (!go.activeSelf()) return;
     Transform& t = go.transform();
     float savedAlpha = w.alpha;
@@ -93,13 +93,13 @@ void Visit(GameObject& go, Walk& w) {
     if (auto* an = parts.animator; an && an->enabled()) {
         w.alpha *= an->alpha();
         if (an->scale() != 1 || an->rotation() != 0)
-            w.effects.push_back({t.position().xy(), an->scale(), an->rotation()});
+            w.effects.push_back({pose.position.xy(), an->scale(), an->rotation()});
     }
-    Vec3 ls = t.lossyScale();
+    const Vec3& ls = pose.scale;
     float k = w.Scale();
-    Vec2 center = w.Apply(t.position().xy());
+    Vec2 center = w.Apply(pose.position.xy());
     Vec2 size{t.size().x * ls.x * k, t.size().y * ls.y * k};
-    float rot = t.rotation() + w.Rotation();
+    float rot = pose.rotation + w.Rotation();
 
     if (auto* img = parts.image; img && img->enabled()) {
         DrawItem d;
@@ -157,8 +157,10 @@ void Visit(GameObject& go, Walk& w) {
         d.material = lr->material;
         w.out->push_back(std::move(d));
     }
-    for (int i = 0; i < t.ChildCount(); ++i)
-        Visit(t.GetChild(i).gameObject(), w);
+    for (int i = 0; i < t.ChildCount(); ++i) {
+        Transform& child = t.GetChild(i);
+        Visit(child.gameObject(), w, child.PoseFrom(pose));
+    }
     w.alpha = savedAlpha;
     w.effects.resize(savedEffects);
 }
@@ -169,7 +171,7 @@ std::vector<DrawItem> BuildDrawList(const Engine& engine) {
     std::vector<DrawItem> out;
     Walk w{&out, {}, 1};
     for (GameObject* r : RootsInCanvasOrder(engine))
-        Visit(*r, w);
+        Visit(*r, w, r->transform().pose());
     return out;
 }
 

@@ -371,4 +371,30 @@ TEST_F(Lifecycle, FindObjectsOfTypeInHierarchyOrder) {
     EXPECT_EQ(eng.Find("a1x"), &a1.transform().GetChild(0).gameObject());
 }
 
+// ---- transforms --------------------------------------------------------------------------
+
+// The draw list walks poses down the tree; they must equal the per-object world values bit for
+// bit, or drawn items would drift from hit tests.
+TEST_F(Lifecycle, PoseFromTheParentsEqualsTheWorldValues) {
+    GameObject& a = eng.CreateObject("a");
+    a.transform().SetLocalPosition({3.3f, -1.7f, 0.2f});
+    a.transform().SetLocalScale({1.3f, 0.7f, 1});
+    a.transform().SetLocalRotation(33.3f);
+    GameObject& b = eng.CreateObject("b", &a.transform());
+    b.transform().SetLocalPosition({-0.9f, 2.1f, 0});
+    b.transform().SetLocalScale({0.6f, 1.9f, 1});
+    b.transform().SetLocalRotation(-71.1f);
+    GameObject& c = eng.CreateObject("c", &b.transform());
+    c.transform().SetLocalPosition({5.7f, 0.3f, -1});
+    c.transform().SetLocalRotation(12.9f);
+
+    Transform::Pose pose = a.transform().pose();
+    for (Transform* t : {&b.transform(), &c.transform()}) {
+        pose = t->PoseFrom(pose);
+        EXPECT_EQ(pose.position, t->position()) << t->gameObject().name;
+        EXPECT_EQ(pose.scale, t->lossyScale()) << t->gameObject().name;
+        EXPECT_EQ(pose.rotation, t->rotation()) << t->gameObject().name;
+    }
+}
+
 }  // namespace

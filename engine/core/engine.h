@@ -234,9 +234,8 @@ private:
     RoutineId runningRoutine_ = 0;  // the routine being resumed, if any
     int buildDepth_ = 0;
     std::vector<Ref<GameObject>> builtRoots_;
-    std::vector<PassEntry> passScratch_;
-    size_t awaitingStart_ = 0;  // awoken, not destroyed, not yet started  // kept between passes so
-                                // a frame allocates nothing
+    std::vector<PassEntry> passScratch_;  // kept between passes so a frame allocates nothing
+    size_t awaitingStart_ = 0;            // awoken, not destroyed, not yet started
 
     struct SceneDef {
         std::string name;

@@ -53,7 +53,7 @@ struct AnimatorController {
 
 // Plays an AnimatorController: named triggers and bool flags switch between states; the current
 // state's clip drives scale, alpha and rotation. Advances in scaled time after Update.
-class Animator : public Behaviour {
+class Animator final : public Behaviour {
 public:
     std::shared_ptr<const AnimatorController> controller;
 

@@ -199,16 +199,20 @@ std::vector<GameObject*> Engine::Roots() const {
     return out;
 }
 
+GameObject* Engine::FindIn(GameObject& go, const std::string& name) {
+    if (!go.activeSelf()) return nullptr;
+    if (go.name == name) return &go;
+    for (GameObject* c : go.transform().children_)
+        if (GameObject* f = FindIn(*c, name)) return f;
+    return nullptr;
+}
+
 GameObject* Engine::Find(const std::string& name) const {
-    std::function<GameObject*(GameObject&)> search = [&](GameObject& go) -> GameObject* {
-        if (!go.activeSelf()) return nullptr;
-        if (go.name == name) return &go;
-        for (GameObject* c : go.transform().children_)
-            if (GameObject* f = search(*c)) return f;
-        return nullptr;
-    };
-    for (GameObject* r : Roots())
-        if (GameObject* f = search(*r)) return f;
+    // Roots() order (the scene's, then the kept ones) without copying the list.
+    for (bool kept : {false, true})
+        for (GameObject* r : roots_)
+            if (r->dontDestroyOnLoad_ == kept)
+                if (GameObject* f = FindIn(*r, name)) return f;
     return nullptr;
 }
 
@@ -234,6 +238,7 @@ void Engine::Activate(GameObject& go) {
         if (!c || c->destroyed_ || !go.activeInHierarchy()) continue;
         if (!c->awoken_) {
             c->awoken_ = true;
+            ++awaitingStart_;
             c->Awake();
         }
         if (c->enabled_ && !c->onEnableCalled_ && go.activeInHierarchy()) {
@@ -270,6 +275,7 @@ void Engine::Deactivate(GameObject& go) {
 void Engine::EnableComponent(Component& c) {
     if (!c.awoken_) {
         c.awoken_ = true;
+        ++awaitingStart_;
         c.Awake();
     }
     if (c.enabled_ && !c.onEnableCalled_) {
@@ -285,29 +291,45 @@ void Engine::DisableComponent(Component& c) {
     }
 }
 
-void Engine::ForEachComponent(const std::function<void(Component&)>& fn) {
-    std::vector<Ref<Component>> all;
-    std::function<void(GameObject&)> collect = [&](GameObject& go) {
-        if (!go.activeSelf() || go.building_) return;
-        for (auto& c : go.components_)
-            all.emplace_back(c.get());
-        for (GameObject* ch : go.transform().children_)
-            collect(*ch);
-    };
-    for (GameObject* r : Roots())
-        collect(*r);
-    for (auto& r : all) {
-        Component* c = r.Get();
-        if (c && !c->destroyed_ && c->isActiveAndEnabled()) fn(*c);
+// Active subtrees in hierarchy pre-order; objects still being built are skipped with their trees.
+void Engine::CollectLive(GameObject& go, std::vector<PassEntry>& out) {
+    if (!go.activeSelf() || go.building_) return;
+    for (auto& c : go.components_)
+        out.push_back({c.get(), c->handle()});
+    for (GameObject* ch : go.transform().children_)
+        CollectLive(*ch, out);
+}
+
+template <class Fn>
+void Engine::ForEachComponent(Fn&& fn) {
+    // The pass sees the components present when it starts; one added during it waits for the
+    // next pass. The buffer is reused across passes (a nested pass gets a fresh one).
+    std::vector<PassEntry> all = std::move(passScratch_);
+    all.clear();
+    for (GameObject* r : roots_)
+        if (!r->dontDestroyOnLoad_) CollectLive(*r, all);
+    for (GameObject* r : roots_)
+        if (r->dontDestroyOnLoad_) CollectLive(*r, all);
+    // Collected objects were active in the hierarchy; only a change to the world can undo that.
+    const uint64_t collected = worldStamp_;
+    for (const PassEntry& e : all) {
+        Component* c = registry_.Alive(e.handle) ? e.component : nullptr;
+        if (c && !c->destroyed_ && c->enabled_ &&
+            (worldStamp_ == collected || c->gameObject().activeInHierarchy()))
+            fn(*c);
     }
+    all.clear();
+    passScratch_ = std::move(all);
 }
 
 void Engine::RunStartPass() {
-    for (int round = 0; round < 16; ++round) {
+    // With every awoken component started, a round would find nothing to do.
+    for (int round = 0; round < 16 && awaitingStart_ > 0; ++round) {
         bool any = false;
         ForEachComponent([&](Component& c) {
             if (c.started_ || !c.awoken_) return;
             c.started_ = true;
+            --awaitingStart_;
             any = true;
             c.Start();
         });
@@ -427,6 +449,7 @@ void Engine::DestroyComponentNow(Component& c) {
         c.OnDisable();
     }
     c.destroyed_ = true;
+    if (c.awoken_ && !c.started_) --awaitingStart_;
     if (c.awoken_) c.OnDestroy();
     StopRoutinesOf(c);
     GameObject& go = c.gameObject();
@@ -445,6 +468,7 @@ void Engine::DestroyNow(GameObject& go) {
         for (auto& r : comps)
             if (Component* c = r.Get(); c && !c->destroyed_) {
                 c->destroyed_ = true;
+                if (c->awoken_ && !c->started_) --awaitingStart_;
                 if (c->awoken_) c->OnDestroy();
             }
         std::vector<Ref<GameObject>> children;

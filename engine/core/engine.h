@@ -211,7 +211,16 @@ private:
     void StopRoutinesOf(const GameObject& go, bool recursive);
     void StopRoutinesOf(const Component& c);
     void SwitchScene();
-    void ForEachComponent(const std::function<void(Component&)>& fn);
+    template <class Fn>
+    void ForEachComponent(Fn&& fn);
+    // A component met by a pass, checked against the registry before each call (a Ref without
+    // the shared count: the registry outlives every pass).
+    struct PassEntry {
+        Component* component;
+        Handle handle;
+    };
+    static void CollectLive(GameObject& go, std::vector<PassEntry>& out);
+    static GameObject* FindIn(GameObject& go, const std::string& name);
     void RemoveFromParentOrRoots(GameObject& go);
     RoutineId AddRoutine(Component& owner, Routine r);
     GameObject& InstantiateAt(const Template& t, Transform* parent, const Vec3* worldPosition,
@@ -238,6 +247,8 @@ private:
     RoutineId runningRoutine_ = 0;  // the routine being resumed, if any
     int buildDepth_ = 0;
     std::vector<Ref<GameObject>> builtRoots_;
+    std::vector<PassEntry> passScratch_;  // kept between passes so a frame allocates nothing
+    size_t awaitingStart_ = 0;            // awoken, not destroyed, not yet started
 
     struct SceneDef {
         std::string name;

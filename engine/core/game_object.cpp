@@ -68,6 +68,15 @@ Vec3 Transform::TransformPoint(Vec3 local) const {
     return position() + RotateZ(scaled, rotation());
 }
 
+// The same operations, in the same order, as position(), lossyScale() and rotation().
+Transform::Pose Transform::PoseFrom(const Pose& parentPose) const {
+    const Vec3& s = parentPose.scale;
+    Vec3 scaled{localPosition_.x * s.x, localPosition_.y * s.y, localPosition_.z * s.z};
+    return {parentPose.position + RotateZ(scaled, parentPose.rotation),
+            {s.x * localScale_.x, s.y * localScale_.y, s.z * localScale_.z},
+            parentPose.rotation + localRotation_};
+}
+
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     Vec3 d = RotateZ(world - position(), -rotation());
     Vec3 s = lossyScale();
@@ -170,6 +179,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     engine_.TouchWorld();
     if (building_ || !activeInHierarchy()) return;
     comp.awoken_ = true;
+    ++engine_.awaitingStart_;
     comp.Awake();
     if (comp.enabled_ && !comp.onEnableCalled_ && activeInHierarchy()) {
         comp.onEnableCalled_ = true;

@@ -38,6 +38,16 @@ public:
     Vec3 lossyScale() const;  // world scale, ignoring skew
 
     Vec3 TransformPoint(Vec3 local) const;
+
+    // World position, scale and rotation in one go. Given the parent's pose, it costs one step
+    // instead of a walk to the root per value, with the same results.
+    struct Pose {
+        Vec3 position;
+        Vec3 scale;
+        float rotation;
+    };
+    Pose PoseFrom(const Pose& parentPose) const;
+    Pose pose() const { return {position(), lossyScale(), rotation()}; }
     Vec3 InverseTransformPoint(Vec3 world) const;
 
     // UI rect: width and height in local units, centred on the position. Objects made as UI

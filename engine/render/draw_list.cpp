@@ -1,6 +1,8 @@
 #include "engine/render/draw_list.h"
 
 #include <cmath>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/anim/animator.h"
@@ -52,24 +54,54 @@ struct Walk {
     }
 };
 
-void Visit(GameObject& go, Walk& w) {
+// The first component of each drawing type on an object, found in one pass. The types are final,
+// so comparing the dynamic type is the same test as a cast, without walking the class graph.
+struct Parts {
+    CanvasGroup* group = nullptr;
+    Animator* animator = nullptr;
+    Image* image = nullptr;
+    SpriteRenderer* sprite = nullptr;
+    Text* text = nullptr;
+    LineRenderer* line = nullptr;
+
+    template <class T>
+    static void Take(T*& slot, Component* c, const std::type_info& type) {
+        static_assert(std::is_final_v<T>);
+        if (!slot && type == typeid(T)) slot = static_cast<T*>(c);
+    }
+    explicit Parts(const GameObject& go) {
+        for (const auto& owned : go.components()) {
+            Component* c = owned.get();
+            const std::type_info& type = typeid(*c);
+            Take(group, c, type);
+            Take(animator, c, type);
+            Take(image, c, type);
+            Take(sprite, c, type);
+            Take(text, c, type);
+            Take(line, c, type);
+        }
+    }
+};
+
+void Visit(GameObject& go, Walk& w, const Transform::Pose& pose) {
     if (!go.activeSelf()) return;
     Transform& t = go.transform();
     float savedAlpha = w.alpha;
     size_t savedEffects = w.effects.size();
-    if (auto* cg = go.GetComponent<CanvasGroup>(); cg && cg->enabled()) w.alpha *= cg->alpha;
-    if (auto* an = go.GetComponent<Animator>(); an && an->enabled()) {
+    Parts parts(go);
+    if (auto* cg = parts.group; cg && cg->enabled()) w.alpha *= cg->alpha;
+    if (auto* an = parts.animator; an && an->enabled()) {
         w.alpha *= an->alpha();
         if (an->scale() != 1 || an->rotation() != 0)
-            w.effects.push_back({t.position().xy(), an->scale(), an->rotation()});
+            w.effects.push_back({pose.position.xy(), an->scale(), an->rotation()});
     }
-    Vec3 ls = t.lossyScale();
+    const Vec3& ls = pose.scale;
     float k = w.Scale();
-    Vec2 center = w.Apply(t.position().xy());
+    Vec2 center = w.Apply(pose.position.xy());
     Vec2 size{t.size().x * ls.x * k, t.size().y * ls.y * k};
-    float rot = t.rotation() + w.Rotation();
+    float rot = pose.rotation + w.Rotation();
 
-    if (auto* img = go.GetComponent<Image>(); img && img->enabled()) {
+    if (auto* img = parts.image; img && img->enabled()) {
         DrawItem d;
         d.kind = DrawItem::Kind::Image;
         d.object = &go;
@@ -83,7 +115,7 @@ void Visit(GameObject& go, Walk& w) {
         d.fillAmount = img->fillAmount;
         w.out->push_back(std::move(d));
     }
-    if (auto* sr = go.GetComponent<SpriteRenderer>(); sr && sr->enabled()) {
+    if (auto* sr = parts.sprite; sr && sr->enabled()) {
         DrawItem d;
         d.kind = DrawItem::Kind::Image;
         d.object = &go;
@@ -95,7 +127,7 @@ void Visit(GameObject& go, Walk& w) {
         d.sprite = sr->sprite;
         w.out->push_back(std::move(d));
     }
-    if (auto* txt = go.GetComponent<Text>(); txt && txt->enabled() && !txt->text.empty()) {
+    if (auto* txt = parts.text; txt && txt->enabled() && !txt->text.empty()) {
         DrawItem d;
         d.kind = DrawItem::Kind::Text;
         d.object = &go;
@@ -110,8 +142,7 @@ void Visit(GameObject& go, Walk& w) {
         d.bold = txt->bold;
         w.out->push_back(std::move(d));
     }
-    if (auto* lr = go.GetComponent<LineRenderer>();
-        lr && lr->enabled() && lr->positionCount() > 1) {
+    if (auto* lr = parts.line; lr && lr->enabled() && lr->positionCount() > 1) {
         DrawItem d;
         d.kind = DrawItem::Kind::Line;
         d.object = &go;
@@ -126,8 +157,10 @@ void Visit(GameObject& go, Walk& w) {
         d.material = lr->material;
         w.out->push_back(std::move(d));
     }
-    for (int i = 0; i < t.ChildCount(); ++i)
-        Visit(t.GetChild(i).gameObject(), w);
+    for (int i = 0; i < t.ChildCount(); ++i) {
+        Transform& child = t.GetChild(i);
+        Visit(child.gameObject(), w, child.PoseFrom(pose));
+    }
     w.alpha = savedAlpha;
     w.effects.resize(savedEffects);
 }
@@ -138,7 +171,7 @@ std::vector<DrawItem> BuildDrawList(const Engine& engine) {
     std::vector<DrawItem> out;
     Walk w{&out, {}, 1};
     for (GameObject* r : RootsInCanvasOrder(engine))
-        Visit(*r, w);
+        Visit(*r, w, r->transform().pose());
     return out;
 }
 

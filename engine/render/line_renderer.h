@@ -9,7 +9,7 @@
 namespace engine {
 
 // A polyline in world space (depth kept for the record; drawing ignores it).
-class LineRenderer : public Behaviour {
+class LineRenderer final : public Behaviour {
 public:
     std::vector<Vec3> positions;
     float startWidth = 0.1f;  // world units
@@ -27,7 +27,7 @@ public:
 };
 
 // A world-space picture of `size` world units (effects outside the canvas).
-class SpriteRenderer : public Behaviour {
+class SpriteRenderer final : public Behaviour {
 public:
     std::string sprite;
     Color color = Color::White();

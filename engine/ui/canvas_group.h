@@ -5,7 +5,7 @@
 namespace engine {
 
 // Opacity (and input) for a whole subtree.
-class CanvasGroup : public Behaviour {
+class CanvasGroup final : public Behaviour {
 public:
     float alpha = 1;
     bool interactable = true;

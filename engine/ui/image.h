@@ -8,7 +8,7 @@ namespace engine {
 
 enum class ImageType { Simple, Filled };
 
-class Image : public Behaviour {
+class Image final : public Behaviour {
 public:
     Sprite sprite;
     Color color = Color::White();

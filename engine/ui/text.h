@@ -9,7 +9,7 @@ namespace engine {
 
 enum class TextAlign { Left, Center, Right };
 
-class Text : public Behaviour {
+class Text final : public Behaviour {
 public:
     std::string text;
     Color color = Color::White();

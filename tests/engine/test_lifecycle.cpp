@@ -146,6 +146,56 @@ TEST_F(Lifecycle, DisabledComponentIsAwokenButNotEnabledStartedOrUpdated) {
     EXPECT_EQ(p->updates, 1);
 }
 
+// Components that end before their first frame, or after it, leave a waiting one its Start.
+TEST_F(Lifecycle, ADisabledComponentStartsWhenEnabledAfterOthersEnded) {
+    GameObject& o = eng.CreateObject("o");
+    Probe& started = AddProbe(o, "started");
+    Probe* unstarted = nullptr;
+    Probe* waiting = nullptr;
+    eng.Build([&] {
+        unstarted = &AddProbe(eng.CreateObject("u"), "unstarted");
+        unstarted->SetEnabled(false);
+        waiting = &AddProbe(eng.CreateObject("w"), "waiting");
+        waiting->SetEnabled(false);
+    });
+    for (Probe* p : {&started, unstarted, waiting})
+        p->logFrames = false;
+    eng.Step(0.02);
+    eng.Destroy(started);
+    eng.Destroy(*unstarted);
+    eng.Step(0.02);
+    Take();
+
+    waiting->SetEnabled(true);
+    eng.Step(0.02);
+    EXPECT_EQ(Take(), (Calls{"waiting:OnEnable", "waiting:Start"}));
+    EXPECT_EQ(waiting->updates, 1);
+}
+
+// A pass sees the tree as it is at each call: switching off a later object's parent mid-pass
+// spares it from the rest of that pass.
+TEST_F(Lifecycle, ObjectSwitchedOffDuringAPassIsSkippedForTheRestOfIt) {
+    class Switcher : public Behaviour {
+    public:
+        GameObject* target = nullptr;
+
+    protected:
+        void Update() override {
+            if (target) target->SetActive(false);
+        }
+    };
+    auto& switcher = eng.CreateObject("switcher").AddComponent<Switcher>();
+    GameObject& parent = eng.CreateObject("parent");
+    Probe& child = AddProbe(eng.CreateObject("child", &parent.transform()), "child");
+    child.logFrames = false;
+    eng.Step(0.02);
+    Take();
+    switcher.target = &parent;
+    eng.Step(0.02);
+    EXPECT_EQ(Take(), (Calls{"child:OnDisable"}));
+    EXPECT_EQ(child.updates, 1);
+}
+
 TEST_F(Lifecycle, DestroyEndsTheTreeAtTheEndOfTheFrame) {
     GameObject& root = eng.CreateObject("root");
     Probe& rp = AddProbe(root, "root");
@@ -319,6 +369,32 @@ TEST_F(Lifecycle, FindObjectsOfTypeInHierarchyOrder) {
               (std::vector<std::string>{"a", "a#2", "a1", "a1x", "off", "a2", "b", "survivor"}));
     EXPECT_EQ(eng.FindObjectOfType<Marker>()->tag, "a");
     EXPECT_EQ(eng.Find("a1x"), &a1.transform().GetChild(0).gameObject());
+}
+
+// ---- transforms --------------------------------------------------------------------------
+
+// The draw list walks poses down the tree; they must equal the per-object world values bit for
+// bit, or drawn items would drift from hit tests.
+TEST_F(Lifecycle, PoseFromTheParentsEqualsTheWorldValues) {
+    GameObject& a = eng.CreateObject("a");
+    a.transform().SetLocalPosition({3.3f, -1.7f, 0.2f});
+    a.transform().SetLocalScale({1.3f, 0.7f, 1});
+    a.transform().SetLocalRotation(33.3f);
+    GameObject& b = eng.CreateObject("b", &a.transform());
+    b.transform().SetLocalPosition({-0.9f, 2.1f, 0});
+    b.transform().SetLocalScale({0.6f, 1.9f, 1});
+    b.transform().SetLocalRotation(-71.1f);
+    GameObject& c = eng.CreateObject("c", &b.transform());
+    c.transform().SetLocalPosition({5.7f, 0.3f, -1});
+    c.transform().SetLocalRotation(12.9f);
+
+    Transform::Pose pose = a.transform().pose();
+    for (Transform* t : {&b.transform(), &c.transform()}) {
+        pose = t->PoseFrom(pose);
+        EXPECT_EQ(pose.position, t->position()) << t->gameObject().name;
+        EXPECT_EQ(pose.scale, t->lossyScale()) << t->gameObject().name;
+        EXPECT_EQ(pose.rotation, t->rotation()) << t->gameObject().name;
+    }
 }
 
 }  // namespace

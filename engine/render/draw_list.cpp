@@ -101,41 +101,33 @@ void Visit(GameObject& go, Walk& w, const Transform::Pose& pose) {
     Vec2 size{t.size().x * ls.x * k, t.size().y * ls.y * k};
     float rot = pose.rotation + w.Rotation();
 
-    if (auto* img = parts.image; img && img->enabled()) {
+    // What every drawn item of this object shares: where it is, its turn and its faded tint.
+    auto item = [&](DrawItem::Kind kind, Vec2 itemSize, Color color) {
         DrawItem d;
-        d.kind = DrawItem::Kind::Image;
+        d.kind = kind;
         d.object = &go;
         d.center = center;
-        d.size = size;
+        d.size = itemSize;
         d.rotation = rot;
-        d.color = img->color;
+        d.color = color;
         d.color.a *= w.alpha;
+        return d;
+    };
+    if (auto* img = parts.image; img && img->enabled()) {
+        DrawItem d = item(DrawItem::Kind::Image, size, img->color);
         d.sprite = img->sprite.name;
         d.filled = img->type == ImageType::Filled;
         d.fillAmount = img->fillAmount;
         w.out->push_back(std::move(d));
     }
     if (auto* sr = parts.sprite; sr && sr->enabled()) {
-        DrawItem d;
-        d.kind = DrawItem::Kind::Image;
-        d.object = &go;
-        d.center = center;
-        d.size = {sr->size.x * ls.x * k, sr->size.y * ls.y * k};
-        d.rotation = rot;
-        d.color = sr->color;
-        d.color.a *= w.alpha;
+        DrawItem d =
+            item(DrawItem::Kind::Image, {sr->size.x * ls.x * k, sr->size.y * ls.y * k}, sr->color);
         d.sprite = sr->sprite;
         w.out->push_back(std::move(d));
     }
     if (auto* txt = parts.text; txt && txt->enabled() && !txt->text.empty()) {
-        DrawItem d;
-        d.kind = DrawItem::Kind::Text;
-        d.object = &go;
-        d.center = center;
-        d.size = size;
-        d.rotation = rot;
-        d.color = txt->color;
-        d.color.a *= w.alpha;
+        DrawItem d = item(DrawItem::Kind::Text, size, txt->color);
         d.text = txt->text;
         d.fontSize = txt->fontSize * ls.y * k;
         d.align = txt->alignment;

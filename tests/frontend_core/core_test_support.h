@@ -13,6 +13,7 @@
 #include "app/null_session.h"
 #include "app/options.h"
 #include "app/pixmap.h"
+#include "engine/temp_dir.h"
 #include "game/board/onet_item.h"
 #include "game/desktop/desktop_platform.h"
 #include "game/rules/game_manager.h"
@@ -20,30 +21,10 @@
 
 namespace frontend::testing {
 
-// A fresh folder per test, removed afterwards.
-class ScratchDir {
+// A fresh folder per test, removed afterwards; its paths come as text, as the options take them.
+class ScratchDir : public TempDir {
 public:
-    ScratchDir() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("pairlane_app_") + info->test_suite_name() + "_" +
-                           info->name() + "_" + std::to_string(::getpid());
-        for (char& c : name)
-            if (c == '/') c = '_';
-        path_ = std::filesystem::temp_directory_path() / name;
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
+    std::string operator/(const std::string& name) const { return (path() / name).string(); }
 };
 
 // The log file a run keeps in its data folder, read as it stands.

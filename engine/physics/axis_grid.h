@@ -57,6 +57,13 @@ public:
                                     : CastAlong<1, false>(origin.y, origin.x));
     }
 
+    // The same with the axis and the sense fixed at compile time, for loops written per direction.
+    template <int Axis, bool Forward>
+    [[gnu::always_inline]] RayIndexHit Cast(Vec2 origin) const {
+        return Axis == 0 ? CastAlong<0, Forward>(origin.x, origin.y)
+                         : CastAlong<1, Forward>(origin.y, origin.x);
+    }
+
     // Cast(axis, forward, o) from each of `origins` in turn, handing every answer to
     // `stop(hit, i)`, until it returns true; returns the index it stopped at, or `count`. The
     // grid's fields stay in registers for the whole loop.

@@ -196,6 +196,16 @@ public:
         return grid_->Cast(axis, forward, origin);
     }
 
+    // CastAxis with the axis and the sense fixed at compile time.
+    template <int Axis, bool Forward>
+    [[gnu::always_inline]] RayIndexHit CastAxis(Vec2 origin) const {
+        assert(engine_->worldStamp() == stamp_ && "the world changed under a caster");
+        if (!grid_) [[unlikely]]
+            return Physics2D::CastAxisUngridded(*engine_, origin, Axis, Forward);
+        ++gridCasts_;
+        return grid_->Cast<Axis, Forward>(origin);
+    }
+
     // CastAxis from each of `origins` in turn, handing every answer to `stop(hit, i)` until it
     // returns true; returns the index it stopped at, or `count`. For a search that walks a list
     // of cells: the loop keeps the world's view in registers and counts its casts once.

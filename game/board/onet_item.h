@@ -80,9 +80,12 @@ private:
         return tile ? tile : UnownedTileOf(*caster_->collider(hit));
     }
     static OnetItem* UnownedTileOf(const BoxCollider2D& collider);
-    // The ray from `origin` along `axis` (0: x, 1: y), forwards or back: what it meets and the
+    // The ray from `origin` along `Axis` (0: x, 1: y), forwards or back: what it meets and the
     // room it leaves.
-    Probe CastAndCount(Vec2 origin, int axis, bool forward) const;
+    template <int Axis, bool Forward>
+    Probe CastAndCount(Vec2 origin) const;
+    template <int Axis, bool Forward>
+    bool CheckLine2Along(bool checkHint, bool isSearch);
     // start: the start tile in pick mode, else none; the search casts through `caster`.
     void BeginSearch(OnetItem* start, const RayCaster2D& caster);
     bool Found(OnetItem* other, bool isSearch);
@@ -97,7 +100,8 @@ private:
     // While a search runs: the start tile (pick mode), both centres and the world's casts.
     OnetItem* linkStart_ = nullptr;
     Vec2 centre_, startCentre_;
-    float invD_ = 1;  // 1 / the board's pitch
+    float searchPitch_ = 1, invD_ = 1;  // the board's pitch and 1 / it
+    float edge_[2][2] = {};             // per axis, back and forwards: where the board ends
     const RayCaster2D* caster_ = nullptr;
     Ref<OnetItem> partner_;
     std::vector<Vec2> tries_;

@@ -109,11 +109,14 @@ OnetItem::OnetItem() {
 void OnetItem::Awake() {
     anim_ = gameObject().GetComponent<Animator>();
     collider_ = gameObject().GetComponent<BoxCollider2D>();
-    if (collider_) collider_->SetOwner(this);
+    if (collider_) collider_->SetOwner(this), collider_->SetTag(ID);
 }
 
 void OnetItem::OnDestroy() {
-    if (collider_ && collider_->owner<OnetItem>() == this) collider_->SetOwner<OnetItem>(nullptr);
+    if (collider_ && collider_->owner<OnetItem>() == this) {
+        collider_->SetOwner<OnetItem>(nullptr);
+        collider_->SetTag(BoxCollider2D::kNoTag);
+    }
 }
 
 void OnetItem::Start() {
@@ -135,6 +138,7 @@ Vec2 OnetItem::Centre() const {
 void OnetItem::Init(const Sprite& sprite, int id, bool locked, bool explosion) {
     if (itemImage) itemImage->sprite = sprite;
     ID = id;
+    if (collider_) collider_->SetTag(id);
     spriteX = sprite;
     if (lockedObj) lockedObj->SetActive(locked);
     if (explosionObject) explosionObject->SetActive(explosion);
@@ -268,7 +272,7 @@ template <int Axis, bool Forward>
     Probe probe;
     const RayIndexHit hit = caster_->CastAxis<Axis, Forward>(origin);
     if (hit) {
-        probe.tile = TileOf(hit);
+        probe.match = MatchOf(hit);
         // Measured to the centre of what was met (a tile's collider sits centred on it), so the
         // count is whole cells.
         probe.room = CellsIn(AxisDistance(caster_->centre(hit), origin), d, invD_) - 1;
@@ -402,9 +406,9 @@ bool OnetItem::CheckLine1(Vec2 direction, bool checkHint, bool isSearch) {
     const Vec2 t = centre_;
     Probe probe = AlongDirection(direction, [&]<int A, bool F>() { return CastAndCount<A, F>(t); });
     pointLine1 = probe.room;
-    if (probe.tile && probe.tile->ID == ID) {
-        if (checkHint) return Found(probe.tile, isSearch);
-        if (probe.tile == linkStart_) {
+    if (probe.match) {
+        if (checkHint) return Found(probe.match, isSearch);
+        if (probe.match == linkStart_) {
             Correct(1);
             return true;
         }
@@ -440,9 +444,9 @@ bool OnetItem::CheckLine2Along(bool checkHint, bool isSearch) {
         point1 = p;
         Probe probe = CastAndCount<Axis, Forward>(p);
         pointLine2 = probe.room;
-        if (probe.tile && probe.tile->ID == ID) {
-            if (checkHint) return Found(probe.tile, isSearch);
-            if (probe.tile == linkStart_) {
+        if (probe.match) {
+            if (checkHint) return Found(probe.match, isSearch);
+            if (probe.match == linkStart_) {
                 Correct(2);
                 return true;
             }
@@ -471,8 +475,8 @@ bool OnetItem::CheckLine3(Vec2 direction, bool checkHint, bool isSearch) {
     OnetItem* met = nullptr;
     const size_t at = caster_->CastEach(Line2.data(), Line2.size(), AxisOf(direction),
                                         Forward(direction), [&](RayIndexHit hit, size_t k) {
-                                            met = TileOf(hit);
-                                            if (!met || met->ID != ID) return false;
+                                            met = MatchOf(hit);
+                                            if (!met) return false;
                                             point2 = Line2[k];
                                             return checkHint || met == linkStart_;
                                         });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cassert>
+#include <cstdint>
 #include <vector>
 
 #include "game/common/types.h"
@@ -64,8 +66,8 @@ protected:
 
 private:
     struct Probe {
-        OnetItem* tile = nullptr;  // the tile met, if what the ray met is a tile
-        int room = 0;              // empty cells the segment can enter, at most 20
+        OnetItem* match = nullptr;  // the tile met, if it is a tile with this tile's number
+        int room = 0;               // empty cells the segment can enter, at most 20
     };
 
     bool CheckLine1(Vec2 direction, bool checkHint, bool isSearch);
@@ -80,6 +82,19 @@ private:
         return tile ? tile : UnownedTileOf(*caster_->collider(hit));
     }
     static OnetItem* UnownedTileOf(const BoxCollider2D& collider);
+    // The tile a hit met, if it bears this tile's number. The collider's tag, the number of its
+    // tile, turns the others away without reaching them.
+    [[gnu::always_inline]] OnetItem* MatchOf(RayIndexHit hit) const {
+        if (!hit) return nullptr;
+        const int32_t tag = caster_->tag(hit);
+        if (tag != ID && tag != BoxCollider2D::kNoTag) {
+            assert((!TileOf(hit) || TileOf(hit)->ID == tag) &&
+                   "a tile's number changed behind Init");
+            return nullptr;
+        }
+        OnetItem* tile = TileOf(hit);
+        return tile && tile->ID == ID ? tile : nullptr;
+    }
     // The ray from `origin` along `Axis` (0: x, 1: y), forwards or back: what it meets and the
     // room it leaves.
     template <int Axis, bool Forward>

@@ -76,6 +76,11 @@ public:
                                     : CastEachAlong<1, false>(origins, count, stop));
     }
 
+    template <int Axis, bool Forward, class Stop>
+    [[gnu::always_inline]] size_t CastEach(const Vec2* origins, size_t count, Stop&& stop) const {
+        return CastEachAlong<Axis, Forward>(origins, count, stop);
+    }
+
 private:
     static constexpr float kMaxFloat = std::numeric_limits<float>::max();
     static constexpr int kPad = axis_grid_detail::kPad;

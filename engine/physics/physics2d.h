@@ -237,6 +237,21 @@ public:
         return at;
     }
 
+    // CastEach with the axis and the sense fixed at compile time.
+    template <int Axis, bool Forward, class Stop>
+    [[gnu::always_inline]] size_t CastEach(const Vec2* origins, size_t count, Stop&& stop) const {
+        assert(engine_->worldStamp() == stamp_ && "the world changed under a caster");
+        if (!grid_) [[unlikely]] {
+            for (size_t i = 0; i < count; ++i)
+                if (stop(Physics2D::CastAxisUngridded(*engine_, origins[i], Axis, Forward), i))
+                    return i;
+            return count;
+        }
+        const size_t at = grid_->CastEach<Axis, Forward>(origins, count, stop);
+        gridCasts_ += at < count ? at + 1 : count;
+        return at;
+    }
+
     // What a hit of this caster met; `hit` must be a hit (not kNone).
     BoxCollider2D* collider(RayIndexHit hit) const { return colliders_[hit.box]; }
     Vec2 centre(RayIndexHit hit) const { return centres_[hit.box]; }  // the box's centre

@@ -30,10 +30,7 @@ bool IsHorizontal(Vec2 u) {
     return u.x != 0;
 }
 
-// One of the four directions as the casts take it: the axis and whether it runs forwards.
-int AxisOf(Vec2 u) {
-    return IsHorizontal(u) ? 0 : 1;
-}
+// Whether a direction runs towards growing coordinates.
 bool Forward(Vec2 u) {
     return u.x > 0 || u.y > 0;
 }
@@ -400,6 +397,22 @@ template <class F>
     return Forward(u) ? f.template operator()<1, true>() : f.template operator()<1, false>();
 }
 
+template <int Axis, bool Forward>
+[[gnu::always_inline]] inline bool OnetItem::CheckLine3(bool checkHint, bool isSearch) {
+    OnetItem* met = nullptr;
+    const size_t at = caster_->CastEach<Axis, Forward>(Line2.data(), Line2.size(),
+                                                       [&](RayIndexHit hit, size_t k) {
+                                                           met = MatchOf(hit);
+                                                           if (!met) return false;
+                                                           point2 = Line2[k];
+                                                           return checkHint || met == linkStart_;
+                                                       });
+    if (at == Line2.size()) return false;
+    if (checkHint) return Found(met, isSearch);
+    Correct(3);
+    return true;
+}
+
 bool OnetItem::CheckLine1(Vec2 direction, bool checkHint, bool isSearch) {
     tries_.push_back(direction);
     const float d = searchPitch_;
@@ -457,33 +470,19 @@ bool OnetItem::CheckLine2Along(bool checkHint, bool isSearch) {
             const float step = static_cast<float>(k) * step1;
             Line2.push_back(Axis == 0 ? Vec2{p.x + step, p.y} : Vec2{p.x, p.y + step});
         }
+        // The third segment runs across the second.
+        constexpr int B = 1 - Axis;
         if (checkHint) {
-            bool found =
-                Axis == 0 ? CheckLine3(kUp, true, isSearch) || CheckLine3(kDown, true, isSearch)
-                          : CheckLine3(kRight, true, isSearch) || CheckLine3(kLeft, true, isSearch);
-            if (found) return true;
+            if (CheckLine3<B, true>(true, isSearch) || CheckLine3<B, false>(true, isSearch))
+                return true;
             continue;
         }
         const Vec2 s = startCentre_;
-        Vec2 w = Axis == 0 ? (p.y < s.y ? kUp : kDown) : (p.x < s.x ? kRight : kLeft);
-        if (CheckLine3(w, false, isSearch)) return true;
+        const bool towards = Axis == 0 ? p.y < s.y : p.x < s.x;
+        if (towards ? CheckLine3<B, true>(false, isSearch) : CheckLine3<B, false>(false, isSearch))
+            return true;
     }
     return false;
-}
-
-bool OnetItem::CheckLine3(Vec2 direction, bool checkHint, bool isSearch) {
-    OnetItem* met = nullptr;
-    const size_t at = caster_->CastEach(Line2.data(), Line2.size(), AxisOf(direction),
-                                        Forward(direction), [&](RayIndexHit hit, size_t k) {
-                                            met = MatchOf(hit);
-                                            if (!met) return false;
-                                            point2 = Line2[k];
-                                            return checkHint || met == linkStart_;
-                                        });
-    if (at == Line2.size()) return false;
-    if (checkHint) return Found(met, isSearch);
-    Correct(3);
-    return true;
 }
 
 // ---- link and removal --------------------------------------------------------------------

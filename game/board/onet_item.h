@@ -72,7 +72,6 @@ private:
 
     bool CheckLine1(Vec2 direction, bool checkHint, bool isSearch);
     bool CheckLine2(Vec2 direction, bool checkHint, bool isSearch);
-    bool CheckLine3(Vec2 direction, bool checkHint, bool isSearch);
     void Correct(int numberLine);
 
     // The tile a hit of the search's caster met, if it met one.
@@ -101,6 +100,8 @@ private:
     Probe CastAndCount(Vec2 origin) const;
     template <int Axis, bool Forward>
     bool CheckLine2Along(bool checkHint, bool isSearch);
+    template <int Axis, bool Forward>
+    bool CheckLine3(bool checkHint, bool isSearch);
     // start: the start tile in pick mode, else none; the search casts through `caster`.
     void BeginSearch(OnetItem* start, const RayCaster2D& caster);
     bool Found(OnetItem* other, bool isSearch);

@@ -278,7 +278,7 @@ TEST(Physics2D, ACasterCountsItsCastsWhenItGoes) {
     EXPECT_EQ(after.gridCasts - before.gridCasts, 10u);
 }
 
-TEST(Physics2D, CastsNameTheOwnerSetLast) {
+TEST(Physics2D, CastsNameTheOwnerAndTagSetLast) {
     CanvasBoard b(3, 1);
     struct Tile {
         int id;
@@ -289,9 +289,18 @@ TEST(Physics2D, CastsNameTheOwnerSetLast) {
         const RayIndexHit hit = caster.CastAxis(b.Centre(0), 0, true);
         return hit ? caster.owner<Tile>(hit) : nullptr;
     };
+    const auto tagMet = [&] {
+        const RayCaster2D caster = Physics2D::Caster(b.eng);
+        return caster.tag(caster.CastAxis(b.Centre(0), 0, true));
+    };
     EXPECT_EQ(ownerMet(), &first);
+    EXPECT_EQ(tagMet(), BoxCollider2D::kNoTag);
     b.tiles[1]->SetOwner(&second);
+    b.tiles[1]->SetTag(5);
     EXPECT_EQ(ownerMet(), &second);
+    EXPECT_EQ(tagMet(), 5);
+    b.tiles[1]->SetTag(9);  // nothing moved, yet the next caster sees it
+    EXPECT_EQ(tagMet(), 9);
     b.tiles[1]->SetOwner<Tile>(nullptr);
     EXPECT_EQ(ownerMet(), nullptr);
 }

@@ -17,7 +17,7 @@ bool AxisGrid::Build(const std::vector<RayBox>& boxes) {
     n_[0] = n_[1] = 0;
     box_.clear();
     for (Lines& l : lines_)
-        l.acrossHalf = l.alongHalf = -1;
+        l.across = l.along = TickWindow{};
     if (boxes.empty()) return false;
     const float size[2] = {boxes[0].max.x - boxes[0].min.x, boxes[0].max.y - boxes[0].min.y};
     float lo[2] = {kInf, kInf};
@@ -100,8 +100,17 @@ bool AxisGrid::Build(const std::vector<RayBox>& boxes) {
         l.boxBase = l.origin + l.extent / 2 * pitch;
         l.fwdBase = l.origin + pitch / 2;
         l.backBase = l.origin + (l.extent + 0.5f) * pitch;
-        l.acrossHalf = exact ? l.extent / 2 - kMargin : -1;
-        l.alongHalf = exact ? 0.5f - kMargin : -1;
+        l.tickScale = l.inv * static_cast<float>(kTicks);
+        // A position within h ticks of a whole number lies within (h + 1/2) / kTicks pitches of
+        // it, which must keep kMargin clear of the borders.
+        const auto window = [&](float half) {
+            const float h = std::floor(half * static_cast<float>(kTicks) - 0.5f);
+            if (!exact || !(h >= 0)) return TickWindow{};
+            const uint32_t ticks = static_cast<uint32_t>(h);
+            return TickWindow{kTicks / 2 - ticks, 2 * ticks};
+        };
+        l.across = window(l.extent / 2 - kMargin);
+        l.along = window(0.5f - kMargin);
     }
     return true;
 }

@@ -85,6 +85,15 @@ private:
     static constexpr float kMaxFloat = std::numeric_limits<float>::max();
     static constexpr int kPad = axis_grid_detail::kPad;
 
+    // A lattice position in ticks, from kPad lines before the first and half a pitch before the
+    // nearest whole number: the line is ticks >> kTickBits, and the position within it the rest.
+    static constexpr int kTickBits = 8;
+    static constexpr uint32_t kTicks = 1u << kTickBits;
+    static constexpr uint32_t kTickBias = kPad * kTicks + kTicks / 2;
+    struct TickWindow {
+        uint32_t lo = kTicks, width = 0;
+    };
+
     // Lines of cells along axis A: columns for A = 0 (their x bounds), rows for A = 1.
     struct Lines {
         float origin = 0, inv = 1;  // lattice start and 1 / pitch along the axis
@@ -96,24 +105,21 @@ private:
         // The short path's lattices, in pitches from these world coordinates: one whose whole
         // numbers are the centres of the lines' boxes (for rays across), and ones whose whole
         // numbers are the middle of the cell from which a ray forwards, or back, sees lines from
-        // the next on. Around those, origins closer than these half-widths lie well inside
-        // (-1: never, the lattice coordinates not exact enough to tell).
+        // the next on. Positions on them are counted in ticks, kTicks to the pitch.
         float boxBase = 0, fwdBase = 0, backBase = 0;
-        float acrossHalf = -1, alongHalf = -1;
+        float tickScale = 1;  // ticks per world unit
+        // Around those whole numbers, origins within these windows of ticks lie well inside: a
+        // position's ticks past the line start, less lo, at most width (lo 256 and width 0:
+        // never, the lattice coordinates not exact enough to tell).
+        TickWindow across, along;
     };
 
-    // Rounds to the nearest whole number by the float adder alone, for |v| below 2^22: the
-    // mantissa of v + kRound then holds it, offset by the mantissa of kRound. Defined for every
-    // float; far-off and non-finite values yield a fraction or an index the callers refuse.
+    // Rounds to the nearest whole number by the float adder alone, modulo 2^32, for |v| below
+    // 2^22: the mantissa of v + kRound then holds it, offset by the mantissa of kRound. Defined
+    // for every float; far-off and non-finite values yield numbers the callers refuse.
     static constexpr float kRound = 0x1.8p23f;
-    struct Nearest {
-        int index;
-        float fraction;  // v minus the whole number, in [-0.5, 0.5] where the index is good
-    };
-    [[gnu::always_inline]] static Nearest RoundNearest(float v) {
-        const float r = v + kRound;
-        const uint32_t offset = std::bit_cast<uint32_t>(r) - std::bit_cast<uint32_t>(kRound);
-        return {static_cast<int>(offset), v - (r - kRound)};
+    [[gnu::always_inline]] static uint32_t RoundWrapped(float v) {
+        return std::bit_cast<uint32_t>(v + kRound) - std::bit_cast<uint32_t>(kRound);
     }
 
     // The lattice coordinate of v, clamped to a little beyond the grid, so that truncation after
@@ -199,30 +205,33 @@ inline size_t AxisGrid::CastEachAlong(const Vec2* origins, size_t count, Stop&& 
     const Lines& across = lines_[B];
     const Lines& along = lines_[A];
     // Read once: the loop below may call out (the border cases, the caller's `stop`).
-    const float boxBase = across.boxBase, acrossInv = across.inv, acrossHalf = across.acrossHalf;
-    const float base = Forward ? along.fwdBase : along.backBase, alongInv = along.inv;
-    const float alongHalf = along.alongHalf;
+    const float boxBase = across.boxBase, acrossScale = across.tickScale;
+    const TickWindow acrossWindow = across.across;
+    const float base = Forward ? along.fwdBase : along.backBase, alongScale = along.tickScale;
+    const TickWindow alongWindow = along.along;
     const uint32_t acrossTop = static_cast<uint32_t>(n_[B] + 2 * kPad);
     const uint32_t alongTop = static_cast<uint32_t>(n_[A] + 2 * kPad);
-    const uint64_t* const bitsOf = across.bits.data() + kPad;
+    const uint64_t* const bitsOf = across.bits.data();
     const float* const faces = Forward ? along.lo.data() : along.hi.data();
     const uint32_t* const boxes = box_.data();
     const uint64_t* const masks =
-        (Forward ? axis_grid_detail::kMasks.after : axis_grid_detail::kMasks.upTo) + kPad;
+        Forward ? axis_grid_detail::kMasks.after : axis_grid_detail::kMasks.upTo;
+    constexpr uint32_t kWithin = kTicks - 1;
     for (size_t i = 0; i < count; ++i) {
         const float oA = A == 0 ? origins[i].x : origins[i].y;
         const float oB = A == 0 ? origins[i].y : origins[i].x;
-        const Nearest line = RoundNearest((oB - boxBase) * acrossInv);
-        const Nearest at = RoundNearest((oA - base) * alongInv);
+        // Unsigned, so that positions before the padding wrap round and are refused too.
+        const uint32_t line = RoundWrapped((oB - boxBase) * acrossScale) + kTickBias;
+        const uint32_t at = RoundWrapped((oA - base) * alongScale) + kTickBias;
         RayIndexHit hit;
-        // Unsigned, so that a negative index beyond the padding is refused too.
-        if (std::abs(line.fraction) < acrossHalf && std::abs(at.fraction) < alongHalf &&
-            static_cast<uint32_t>(line.index) + uint32_t{kPad} <= acrossTop &&
-            static_cast<uint32_t>(at.index) + uint32_t{kPad} <= alongTop) [[likely]] {
-            const uint64_t bits = bitsOf[line.index] & masks[at.index];
+        if ((line & kWithin) - acrossWindow.lo <= acrossWindow.width &&
+            (at & kWithin) - alongWindow.lo <= alongWindow.width &&
+            (line >> kTickBits) <= acrossTop && (at >> kTickBits) <= alongTop) [[likely]] {
+            const size_t l = line >> kTickBits, a = at >> kTickBits;
+            const uint64_t bits = bitsOf[l] & masks[a];
             if (bits) {
                 const int k = Forward ? std::countr_zero(bits) : std::bit_width(bits) - 1;
-                const size_t ks = static_cast<size_t>(k), ls = static_cast<size_t>(line.index);
+                const size_t ks = static_cast<size_t>(k), ls = l - kPad;
                 hit.box = boxes[A == 0 ? Slot(ks, ls) : Slot(ls, ks)];
                 hit.distance = Forward ? faces[ks] - oA : oA - faces[ks];
             }

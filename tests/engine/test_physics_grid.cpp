@@ -61,6 +61,16 @@ std::vector<Vec2> Origins(Vec2 origin, int cols, int rows, float pitch, float si
     for (int k = 0; k < 60; ++k)
         out.push_back({Uniform(origin.x - 3 * pitch, origin.x + (cols + 3) * pitch),
                        Uniform(origin.y - 3 * pitch, origin.y + (rows + 3) * pitch)});
+    // Cell centres far along a row or a column, out to where the casts' tables end and beyond.
+    for (int k = 0; k < 40; ++k) {
+        const float far = static_cast<float>(Rng().Range(2, 72)) * (Rng().Value() < 0.5f ? -1 : 1);
+        const float c = static_cast<float>(Rng().Range(0, cols)),
+                    r = static_cast<float>(Rng().Range(0, rows));
+        const float along = far < 0 ? far : static_cast<float>(cols) + far;
+        const float across = far < 0 ? far : static_cast<float>(rows) + far;
+        out.push_back({origin.x + along * pitch + size / 2, origin.y + r * pitch + size / 2});
+        out.push_back({origin.x + c * pitch + size / 2, origin.y + across * pitch + size / 2});
+    }
     out.push_back({origin.x - 1e6f, origin.y + size / 2});
     out.push_back({origin.x + size / 2, origin.y + 1e6f});
     return out;

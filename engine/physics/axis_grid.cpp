@@ -17,7 +17,7 @@ bool AxisGrid::Build(const std::vector<RayBox>& boxes) {
     n_[0] = n_[1] = 0;
     box_.clear();
     for (Lines& l : lines_)
-        l.acrossHalf = l.alongHalf = -1;
+        l.across = TickWindow{};
     if (boxes.empty()) return false;
     const float size[2] = {boxes[0].max.x - boxes[0].min.x, boxes[0].max.y - boxes[0].min.y};
     float lo[2] = {kInf, kInf};
@@ -53,12 +53,12 @@ bool AxisGrid::Build(const std::vector<RayBox>& boxes) {
         l.extent = size[a] / pitch;
         dims[a] = static_cast<int>(std::lround(span)) + 1;
         if (dims[a] > kMaxLines) return false;
-        l.lo.assign(static_cast<size_t>(dims[a]), kInf);
-        l.hi.assign(static_cast<size_t>(dims[a]), -kInf);
+        l.lo.fill(kInf);
+        l.hi.fill(-kInf);
     }
     box_.assign(Slot(0, static_cast<size_t>(dims[1])), RayIndexHit::kNone);
     for (int a = 0; a < 2; ++a)
-        lines_[a].bits.assign(static_cast<size_t>(dims[a] + 2 * kPad + 1), 0);
+        lines_[a].bits.fill(0);
     for (size_t id = 0; id < boxes.size(); ++id) {
         const RayBox& b = boxes[id];
         const float bmin[2] = {b.min.x, b.min.y}, bmax[2] = {b.max.x, b.max.y};
@@ -100,8 +100,9 @@ bool AxisGrid::Build(const std::vector<RayBox>& boxes) {
         l.boxBase = l.origin + l.extent / 2 * pitch;
         l.fwdBase = l.origin + pitch / 2;
         l.backBase = l.origin + (l.extent + 0.5f) * pitch;
-        l.acrossHalf = exact ? l.extent / 2 - kMargin : -1;
-        l.alongHalf = exact ? 0.5f - kMargin : -1;
+        l.tickScale = l.inv * static_cast<float>(kTicks);
+        // Inexact coordinates take no origin as well inside, so every cast weighs the bounds.
+        l.across = exact ? axis_grid_detail::Window(l.extent / 2) : TickWindow{};
     }
     return true;
 }

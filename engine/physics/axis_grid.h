@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -20,9 +21,13 @@ namespace axis_grid_detail {
 inline constexpr int kPad = 2;  // how far beyond the lines a lattice coordinate is clamped
 inline constexpr int kLines = 64;
 
+// Lines and positions the casts' tables cover, from kPad before the first line on: beyond them
+// the bits are empty and the masks all or nothing, so no further bound is needed.
+inline constexpr int kTableLines = kLines + 2 * kPad + 1;
+
 // For k from -kPad to kLines + kPad: the lines after k, and k with those before it.
 struct Masks {
-    uint64_t after[kLines + 2 * kPad + 1], upTo[kLines + 2 * kPad + 1];
+    uint64_t after[kTableLines], upTo[kTableLines];
 };
 constexpr Masks MakeMasks() {
     Masks m{};
@@ -34,6 +39,31 @@ constexpr Masks MakeMasks() {
     return m;
 }
 inline constexpr Masks kMasks = MakeMasks();
+
+// Origins well inside a cell of the lattice (every cell centre) know their lines from the lattice
+// alone: within this fraction of a pitch of a border the exact bounds decide.
+inline constexpr float kMargin = 0.01f;
+
+// A lattice position in ticks, from kPad lines before the first and half a pitch before the
+// nearest whole number: the line is ticks >> kTickBits, and the position within it the rest.
+inline constexpr int kTickBits = 8;
+inline constexpr uint32_t kTicks = 1u << kTickBits;
+inline constexpr uint32_t kTickBias = kPad * kTicks + kTicks / 2;
+
+// Positions well inside: their ticks past the line start, less lo, at most width. The default
+// takes none.
+struct TickWindow {
+    uint32_t lo = kTicks, width = 0;
+};
+// Within `half` a pitch of the whole number, less kMargin: a position within h ticks of it lies
+// within (h + 1/2) / kTicks pitches.
+constexpr TickWindow Window(float half) {
+    const float h = (half - kMargin) * static_cast<float>(kTicks) - 0.5f;
+    if (!(h >= 0)) return {};
+    const uint32_t ticks = static_cast<uint32_t>(h);  // the floor, h being positive
+    return {kTicks / 2 - ticks, 2 * ticks};
+}
+inline constexpr TickWindow kAlongWindow = Window(0.5f);
 
 }  // namespace axis_grid_detail
 
@@ -57,6 +87,13 @@ public:
                                     : CastAlong<1, false>(origin.y, origin.x));
     }
 
+    // The same with the axis and the sense fixed at compile time, for loops written per direction.
+    template <int Axis, bool Forward>
+    [[gnu::always_inline]] RayIndexHit Cast(Vec2 origin) const {
+        return Axis == 0 ? CastAlong<0, Forward>(origin.x, origin.y)
+                         : CastAlong<1, Forward>(origin.y, origin.x);
+    }
+
     // Cast(axis, forward, o) from each of `origins` in turn, handing every answer to
     // `stop(hit, i)`, until it returns true; returns the index it stopped at, or `count`. The
     // grid's fields stay in registers for the whole loop.
@@ -69,39 +106,51 @@ public:
                                     : CastEachAlong<1, false>(origins, count, stop));
     }
 
+    template <int Axis, bool Forward, class Stop>
+    [[gnu::always_inline]] size_t CastEach(const Vec2* origins, size_t count, Stop&& stop) const {
+        return CastEachAlong<Axis, Forward>(origins, count, stop);
+    }
+
 private:
     static constexpr float kMaxFloat = std::numeric_limits<float>::max();
     static constexpr int kPad = axis_grid_detail::kPad;
+
+    static constexpr int kTickBits = axis_grid_detail::kTickBits;
+    static constexpr uint32_t kTicks = axis_grid_detail::kTicks;
+    static constexpr float kMargin = axis_grid_detail::kMargin;
+    using TickWindow = axis_grid_detail::TickWindow;
+    static constexpr int kTableLines = axis_grid_detail::kTableLines;
+    static constexpr uint32_t kTickBias = axis_grid_detail::kTickBias;
 
     // Lines of cells along axis A: columns for A = 0 (their x bounds), rows for A = 1.
     struct Lines {
         float origin = 0, inv = 1;  // lattice start and 1 / pitch along the axis
         float extent = 0;           // box size / pitch
-        std::vector<float> lo, hi;  // exact bounds per line; an empty line holds +inf, -inf
-        // Per line, from kPad lines before the first to kPad + 1 after the last (those empty):
-        // which lines along the other axis hold a box.
-        std::vector<uint64_t> bits;
+        // Exact bounds per line; an empty line holds +inf, -inf. In place, as are the bits, so
+        // that a cast reaches them from the grid's address without loading a pointer.
+        std::array<float, kMaxLines> lo, hi;
+        // Per line, from kPad lines before the first on (all beyond the last empty): which lines
+        // along the other axis hold a box.
+        std::array<uint64_t, kTableLines> bits;
         // The short path's lattices, in pitches from these world coordinates: one whose whole
         // numbers are the centres of the lines' boxes (for rays across), and ones whose whole
         // numbers are the middle of the cell from which a ray forwards, or back, sees lines from
-        // the next on. Around those, origins closer than these half-widths lie well inside
-        // (-1: never, the lattice coordinates not exact enough to tell).
+        // the next on. Positions on them are counted in ticks, kTicks to the pitch.
         float boxBase = 0, fwdBase = 0, backBase = 0;
-        float acrossHalf = -1, alongHalf = -1;
+        float tickScale = 1;  // ticks per world unit
+        // Around those whole numbers, origins within this window of ticks lie well inside the
+        // boxes across: a position's ticks past the line start, less lo, at most width (lo
+        // kTicks and width 0: never, the lattice coordinates not exact enough to tell). Along,
+        // the window is kAlongWindow.
+        TickWindow across;
     };
 
-    // Rounds to the nearest whole number by the float adder alone, for |v| below 2^22: the
-    // mantissa of v + kRound then holds it, offset by the mantissa of kRound. Defined for every
-    // float; far-off and non-finite values yield a fraction or an index the callers refuse.
+    // Rounds to the nearest whole number by the float adder alone, modulo 2^32, for |v| below
+    // 2^22: the mantissa of v + kRound then holds it, offset by the mantissa of kRound. Defined
+    // for every float; far-off and non-finite values yield numbers the callers refuse.
     static constexpr float kRound = 0x1.8p23f;
-    struct Nearest {
-        int index;
-        float fraction;  // v minus the whole number, in [-0.5, 0.5] where the index is good
-    };
-    [[gnu::always_inline]] static Nearest RoundNearest(float v) {
-        const float r = v + kRound;
-        const uint32_t offset = std::bit_cast<uint32_t>(r) - std::bit_cast<uint32_t>(kRound);
-        return {static_cast<int>(offset), v - (r - kRound)};
+    [[gnu::always_inline]] static uint32_t RoundWrapped(float v) {
+        return std::bit_cast<uint32_t>(v + kRound) - std::bit_cast<uint32_t>(kRound);
     }
 
     // The lattice coordinate of v, clamped to a little beyond the grid, so that truncation after
@@ -113,10 +162,6 @@ private:
         c = c < top ? c : top;
         return static_cast<int>(c + 2 * kPad) - 2 * kPad;
     }
-
-    // Origins well inside a cell of the lattice (every cell centre) know their lines from the
-    // lattice alone: within this fraction of a pitch of a border the exact bounds decide.
-    static constexpr float kMargin = 0.01f;
 
     template <int A, bool Forward>
     [[gnu::always_inline]] RayIndexHit CastAlong(float oA, float oB) const;
@@ -187,30 +232,32 @@ inline size_t AxisGrid::CastEachAlong(const Vec2* origins, size_t count, Stop&& 
     const Lines& across = lines_[B];
     const Lines& along = lines_[A];
     // Read once: the loop below may call out (the border cases, the caller's `stop`).
-    const float boxBase = across.boxBase, acrossInv = across.inv, acrossHalf = across.acrossHalf;
-    const float base = Forward ? along.fwdBase : along.backBase, alongInv = along.inv;
-    const float alongHalf = along.alongHalf;
-    const uint32_t acrossTop = static_cast<uint32_t>(n_[B] + 2 * kPad);
-    const uint32_t alongTop = static_cast<uint32_t>(n_[A] + 2 * kPad);
-    const uint64_t* const bitsOf = across.bits.data() + kPad;
+    const float boxBase = across.boxBase, acrossScale = across.tickScale;
+    const TickWindow acrossWindow = across.across;
+    const float base = Forward ? along.fwdBase : along.backBase, alongScale = along.tickScale;
+    constexpr TickWindow alongWindow = axis_grid_detail::kAlongWindow;
+    constexpr uint32_t kTop = kTableLines - 1;
+    const uint64_t* const bitsOf = across.bits.data();
     const float* const faces = Forward ? along.lo.data() : along.hi.data();
     const uint32_t* const boxes = box_.data();
     const uint64_t* const masks =
-        (Forward ? axis_grid_detail::kMasks.after : axis_grid_detail::kMasks.upTo) + kPad;
+        Forward ? axis_grid_detail::kMasks.after : axis_grid_detail::kMasks.upTo;
+    constexpr uint32_t kWithin = kTicks - 1;
     for (size_t i = 0; i < count; ++i) {
         const float oA = A == 0 ? origins[i].x : origins[i].y;
         const float oB = A == 0 ? origins[i].y : origins[i].x;
-        const Nearest line = RoundNearest((oB - boxBase) * acrossInv);
-        const Nearest at = RoundNearest((oA - base) * alongInv);
+        // Unsigned, so that positions before the padding wrap round and are refused too.
+        const uint32_t line = RoundWrapped((oB - boxBase) * acrossScale) + kTickBias;
+        const uint32_t at = RoundWrapped((oA - base) * alongScale) + kTickBias;
         RayIndexHit hit;
-        // Unsigned, so that a negative index beyond the padding is refused too.
-        if (std::abs(line.fraction) < acrossHalf && std::abs(at.fraction) < alongHalf &&
-            static_cast<uint32_t>(line.index) + uint32_t{kPad} <= acrossTop &&
-            static_cast<uint32_t>(at.index) + uint32_t{kPad} <= alongTop) [[likely]] {
-            const uint64_t bits = bitsOf[line.index] & masks[at.index];
+        if ((line & kWithin) - acrossWindow.lo <= acrossWindow.width &&
+            (at & kWithin) - alongWindow.lo <= alongWindow.width && (line >> kTickBits) <= kTop &&
+            (at >> kTickBits) <= kTop) [[likely]] {
+            const size_t l = line >> kTickBits, a = at >> kTickBits;
+            const uint64_t bits = bitsOf[l] & masks[a];
             if (bits) {
                 const int k = Forward ? std::countr_zero(bits) : std::bit_width(bits) - 1;
-                const size_t ks = static_cast<size_t>(k), ls = static_cast<size_t>(line.index);
+                const size_t ks = static_cast<size_t>(k), ls = l - kPad;
                 hit.box = boxes[A == 0 ? Slot(ks, ls) : Slot(ls, ks)];
                 hit.distance = Forward ? faces[ks] - oA : oA - faces[ks];
             }

@@ -19,6 +19,7 @@ struct ColliderCache {
     uint64_t frame = 0;
     std::vector<BoxCollider2D*> colliders;  // indexed like boxes
     std::vector<ColliderOwner> owners;
+    std::vector<int32_t> tags;
     std::vector<RayBox> boxes;
     std::vector<Vec2> centres;
     std::vector<Vec2> shapes;  // size and offset of each collider when cached
@@ -89,6 +90,7 @@ void Rebuild(PhysicsState& state, const Engine& engine) {
     ColliderCache& cache = state.cache;
     cache.colliders.clear();
     cache.owners.clear();
+    cache.tags.clear();
     cache.boxes.clear();
     cache.centres.clear();
     cache.shapes.clear();
@@ -99,6 +101,7 @@ void Rebuild(PhysicsState& state, const Engine& engine) {
         auto b = BoundsOf(*c, frame, centre);
         cache.colliders.push_back(c);
         cache.owners.push_back(c->ownerRecord());
+        cache.tags.push_back(c->tag());
         cache.boxes.push_back({b.min, b.max});
         cache.centres.push_back(centre);
         cache.shapes.push_back(c->size);
@@ -245,6 +248,7 @@ RayCaster2D Physics2D::Caster(const Engine& engine) {
     caster.colliders_ = cache.colliders.data();
     caster.centres_ = cache.centres.data();
     caster.owners_ = cache.owners.data();
+    caster.tags_ = cache.tags.data();
     return caster;
 }
 

@@ -70,6 +70,17 @@ public:
     }
     const ColliderOwner& ownerRecord() const { return owner_; }
 
+    // A number the owner gives its collider, which a cast hands back with the hit from a flat
+    // array: a search that looks for one kind of owner can pass over the others without reaching
+    // them. kNoTag (the default) says nothing about the owner.
+    static constexpr int32_t kNoTag = std::numeric_limits<int32_t>::min();
+    void SetTag(int32_t tag) {
+        if (tag == tag_) return;
+        tag_ = tag;
+        OwnerChanged();
+    }
+    int32_t tag() const { return tag_; }
+
     // Order of creation among its engine's colliders: breaks ties between boxes met at the same
     // distance.
     uint64_t serial() const { return serial_; }
@@ -85,6 +96,7 @@ private:
     PhysicsState* state_ = nullptr;  // its engine's physics, which outlives the engine's objects
     uint64_t serial_ = 0;
     bool registered_ = false;
+    int32_t tag_ = kNoTag;
     ColliderOwner owner_;
 };
 
@@ -162,7 +174,8 @@ public:
         Flush();
         engine_ = other.engine_, stats_ = other.stats_, grid_ = other.grid_;
         colliders_ = other.colliders_;
-        centres_ = other.centres_, owners_ = other.owners_, stamp_ = other.stamp_;
+        centres_ = other.centres_, owners_ = other.owners_, tags_ = other.tags_;
+        stamp_ = other.stamp_;
         gridCasts_ = other.gridCasts_;
         other.gridCasts_ = 0;
         return *this;
@@ -196,6 +209,16 @@ public:
         return grid_->Cast(axis, forward, origin);
     }
 
+    // CastAxis with the axis and the sense fixed at compile time.
+    template <int Axis, bool Forward>
+    [[gnu::always_inline]] RayIndexHit CastAxis(Vec2 origin) const {
+        assert(engine_->worldStamp() == stamp_ && "the world changed under a caster");
+        if (!grid_) [[unlikely]]
+            return Physics2D::CastAxisUngridded(*engine_, origin, Axis, Forward);
+        ++gridCasts_;
+        return grid_->Cast<Axis, Forward>(origin);
+    }
+
     // CastAxis from each of `origins` in turn, handing every answer to `stop(hit, i)` until it
     // returns true; returns the index it stopped at, or `count`. For a search that walks a list
     // of cells: the loop keeps the world's view in registers and counts its casts once.
@@ -214,6 +237,21 @@ public:
         return at;
     }
 
+    // CastEach with the axis and the sense fixed at compile time.
+    template <int Axis, bool Forward, class Stop>
+    [[gnu::always_inline]] size_t CastEach(const Vec2* origins, size_t count, Stop&& stop) const {
+        assert(engine_->worldStamp() == stamp_ && "the world changed under a caster");
+        if (!grid_) [[unlikely]] {
+            for (size_t i = 0; i < count; ++i)
+                if (stop(Physics2D::CastAxisUngridded(*engine_, origins[i], Axis, Forward), i))
+                    return i;
+            return count;
+        }
+        const size_t at = grid_->CastEach<Axis, Forward>(origins, count, stop);
+        gridCasts_ += at < count ? at + 1 : count;
+        return at;
+    }
+
     // What a hit of this caster met; `hit` must be a hit (not kNone).
     BoxCollider2D* collider(RayIndexHit hit) const { return colliders_[hit.box]; }
     Vec2 centre(RayIndexHit hit) const { return centres_[hit.box]; }  // the box's centre
@@ -221,6 +259,7 @@ public:
     T* owner(RayIndexHit hit) const {
         return owners_[hit.box].As<T>();
     }
+    int32_t tag(RayIndexHit hit) const { return tags_[hit.box]; }  // the collider's tag()
 
     // Whether `direction` runs along an axis: exactly one component zero, the other finite.
     // Classified by the bits: zero, or finite and not zero.
@@ -255,6 +294,7 @@ private:
     BoxCollider2D* const* colliders_ = nullptr;
     const Vec2* centres_ = nullptr;
     const ColliderOwner* owners_ = nullptr;
+    const int32_t* tags_ = nullptr;
     uint64_t stamp_ = 0;
     // Of a type that no word of the bitsets or the cells has, so a caller's loop of casts can keep
     // the count in a register.

@@ -30,10 +30,7 @@ bool IsHorizontal(Vec2 u) {
     return u.x != 0;
 }
 
-// One of the four directions as the casts take it: the axis and whether it runs forwards.
-int AxisOf(Vec2 u) {
-    return IsHorizontal(u) ? 0 : 1;
-}
+// Whether a direction runs towards growing coordinates.
 bool Forward(Vec2 u) {
     return u.x > 0 || u.y > 0;
 }
@@ -49,7 +46,7 @@ int RoundCells(float v) {
 
 // RoundCells(dist / d), by a multiplication where the quotient lies clear of a half: there the
 // product, a few units in its last place off the quotient, rounds the same.
-int CellsIn(float dist, float d, float invD) {
+[[gnu::always_inline]] inline int CellsIn(float dist, float d, float invD) {
     const float q = dist * invD;
     if (q >= 0 && q < 0x1p16f) {
         // Truncation after adding a half: the nearest whole number wherever q is clear of a half,
@@ -61,7 +58,7 @@ int CellsIn(float dist, float d, float invD) {
 }
 
 // Vec2::Distance, without the square root along a row or a column, where it is exact anyway.
-float AxisDistance(Vec2 a, Vec2 b) {
+[[gnu::always_inline]] inline float AxisDistance(Vec2 a, Vec2 b) {
     const float dx = std::abs(a.x - b.x), dy = std::abs(a.y - b.y);
     constexpr float kNoUnderflow = 1e-18f;  // squares of smaller values lose bits
     if (dy == 0 && dx > kNoUnderflow) return dx;
@@ -109,11 +106,14 @@ OnetItem::OnetItem() {
 void OnetItem::Awake() {
     anim_ = gameObject().GetComponent<Animator>();
     collider_ = gameObject().GetComponent<BoxCollider2D>();
-    if (collider_) collider_->SetOwner(this);
+    if (collider_) collider_->SetOwner(this), collider_->SetTag(ID);
 }
 
 void OnetItem::OnDestroy() {
-    if (collider_ && collider_->owner<OnetItem>() == this) collider_->SetOwner<OnetItem>(nullptr);
+    if (collider_ && collider_->owner<OnetItem>() == this) {
+        collider_->SetOwner<OnetItem>(nullptr);
+        collider_->SetTag(BoxCollider2D::kNoTag);
+    }
 }
 
 void OnetItem::Start() {
@@ -135,6 +135,7 @@ Vec2 OnetItem::Centre() const {
 void OnetItem::Init(const Sprite& sprite, int id, bool locked, bool explosion) {
     if (itemImage) itemImage->sprite = sprite;
     ID = id;
+    if (collider_) collider_->SetTag(id);
     spriteX = sprite;
     if (lockedObj) lockedObj->SetActive(locked);
     if (explosionObject) explosionObject->SetActive(explosion);
@@ -262,13 +263,13 @@ OnetItem* OnetItem::UnownedTileOf(const BoxCollider2D& collider) {
     return collider.gameObject().GetComponent<OnetItem>();
 }
 
-OnetItem::Probe OnetItem::CastAndCount(Vec2 origin, int axis, bool forward) const {
-    const HandleGameplay& board = *HandleGameplay::Instance;
-    const float d = board.distance2items;
+template <int Axis, bool Forward>
+[[gnu::always_inline]] inline OnetItem::Probe OnetItem::CastAndCount(Vec2 origin) const {
+    const float d = searchPitch_;
     Probe probe;
-    const RayIndexHit hit = caster_->CastAxis(origin, axis, forward);
+    const RayIndexHit hit = caster_->CastAxis<Axis, Forward>(origin);
     if (hit) {
-        probe.tile = TileOf(hit);
+        probe.match = MatchOf(hit);
         // Measured to the centre of what was met (a tile's collider sits centred on it), so the
         // count is whole cells.
         probe.room = CellsIn(AxisDistance(caster_->centre(hit), origin), d, invD_) - 1;
@@ -276,18 +277,15 @@ OnetItem::Probe OnetItem::CastAndCount(Vec2 origin, int axis, bool forward) cons
     }
     // The first step s (of d each) at which the cell centre reaches the board's edge, at most
     // kMaxRoom - 1.
-    const float tol = d * kEdgeTolerance;
-    const float o = axis == 0 ? origin.x : origin.y;
+    const float o = Axis == 0 ? origin.x : origin.y;
+    const float edge = edge_[Axis][Forward ? 1 : 0];
     int s;
-    if (forward) {
-        const float edge = (axis == 0 ? board.maxPoint.x : board.minPoint.y) - tol;
+    if constexpr (Forward)
         s = FirstStepAtEdge((edge - o) * invD_,
                             [&](int k) { return o + static_cast<float>(k) * d >= edge; });
-    } else {
-        const float edge = (axis == 0 ? board.minPoint.x : board.maxPoint.y) + tol;
+    else
         s = FirstStepAtEdge((o - edge) * invD_,
                             [&](int k) { return o - static_cast<float>(k) * d <= edge; });
-    }
     probe.room = s + 1;
     return probe;
 }
@@ -296,7 +294,15 @@ void OnetItem::BeginSearch(OnetItem* start, const RayCaster2D& caster) {
     linkStart_ = start;
     centre_ = Centre();
     startCentre_ = start ? start->Centre() : Vec2{};
-    invD_ = 1 / HandleGameplay::Instance->distance2items;
+    const HandleGameplay& board = *HandleGameplay::Instance;
+    searchPitch_ = board.distance2items;
+    invD_ = 1 / searchPitch_;
+    // Where a ray that meets nothing stops counting: just inside the board's edges.
+    const float tol = searchPitch_ * kEdgeTolerance;
+    edge_[0][0] = board.minPoint.x + tol;
+    edge_[0][1] = board.maxPoint.x - tol;
+    edge_[1][0] = board.maxPoint.y + tol;
+    edge_[1][1] = board.minPoint.y - tol;
     // Nothing changes the world while a search looks; a pick-mode search ends at its link.
     caster_ = &caster;
 }
@@ -382,17 +388,40 @@ bool OnetItem::CheckHint(bool isSearch) {
     return found;
 }
 
+// Calls f.template operator()<axis, forward>() for one of the four directions, so that each
+// segment's loop is compiled per direction.
+template <class F>
+[[gnu::always_inline]] inline auto AlongDirection(Vec2 u, F&& f) {
+    if (IsHorizontal(u))
+        return Forward(u) ? f.template operator()<0, true>() : f.template operator()<0, false>();
+    return Forward(u) ? f.template operator()<1, true>() : f.template operator()<1, false>();
+}
+
+template <int Axis, bool Forward>
+[[gnu::always_inline]] inline bool OnetItem::CheckLine3(bool checkHint, bool isSearch) {
+    OnetItem* met = nullptr;
+    const size_t at = caster_->CastEach<Axis, Forward>(Line2.data(), Line2.size(),
+                                                       [&](RayIndexHit hit, size_t k) {
+                                                           met = MatchOf(hit);
+                                                           if (!met) return false;
+                                                           point2 = Line2[k];
+                                                           return checkHint || met == linkStart_;
+                                                       });
+    if (at == Line2.size()) return false;
+    if (checkHint) return Found(met, isSearch);
+    Correct(3);
+    return true;
+}
+
 bool OnetItem::CheckLine1(Vec2 direction, bool checkHint, bool isSearch) {
     tries_.push_back(direction);
-    assert(HandleGameplay::Instance &&
-           "search from CheckCollide() or CheckHint(), which stop without a board");
-    const float d = HandleGameplay::Instance->distance2items;
+    const float d = searchPitch_;
     const Vec2 t = centre_;
-    Probe probe = CastAndCount(t, AxisOf(direction), Forward(direction));
+    Probe probe = AlongDirection(direction, [&]<int A, bool F>() { return CastAndCount<A, F>(t); });
     pointLine1 = probe.room;
-    if (probe.tile && probe.tile->ID == ID) {
-        if (checkHint) return Found(probe.tile, isSearch);
-        if (probe.tile == linkStart_) {
+    if (probe.match) {
+        if (checkHint) return Found(probe.match, isSearch);
+        if (probe.match == linkStart_) {
             Correct(1);
             return true;
         }
@@ -416,18 +445,21 @@ bool OnetItem::CheckLine1(Vec2 direction, bool checkHint, bool isSearch) {
 }
 
 bool OnetItem::CheckLine2(Vec2 direction, bool checkHint, bool isSearch) {
-    assert(HandleGameplay::Instance &&
-           "search from CheckCollide() or CheckHint(), which stop without a board");
-    const float d = HandleGameplay::Instance->distance2items;
-    const int axis = AxisOf(direction);
-    const bool forward = Forward(direction);
+    return AlongDirection(
+        direction, [&]<int A, bool F>() { return CheckLine2Along<A, F>(checkHint, isSearch); });
+}
+
+template <int Axis, bool Forward>
+bool OnetItem::CheckLine2Along(bool checkHint, bool isSearch) {
+    const float d = searchPitch_;
+    const float step1 = Forward ? d : -d;
     for (const Vec2 p : Line1) {
         point1 = p;
-        Probe probe = CastAndCount(p, axis, forward);
+        Probe probe = CastAndCount<Axis, Forward>(p);
         pointLine2 = probe.room;
-        if (probe.tile && probe.tile->ID == ID) {
-            if (checkHint) return Found(probe.tile, isSearch);
-            if (probe.tile == linkStart_) {
+        if (probe.match) {
+            if (checkHint) return Found(probe.match, isSearch);
+            if (probe.match == linkStart_) {
                 Correct(2);
                 return true;
             }
@@ -435,37 +467,22 @@ bool OnetItem::CheckLine2(Vec2 direction, bool checkHint, bool isSearch) {
         if (pointLine2 < 1) continue;
         Line2.clear();
         for (int k = 1; k <= pointLine2; ++k) {
-            const float step = static_cast<float>(k) * d;
-            Line2.push_back({p.x + step * direction.x, p.y + step * direction.y});
+            const float step = static_cast<float>(k) * step1;
+            Line2.push_back(Axis == 0 ? Vec2{p.x + step, p.y} : Vec2{p.x, p.y + step});
         }
+        // The third segment runs across the second.
+        constexpr int B = 1 - Axis;
         if (checkHint) {
-            bool found =
-                IsHorizontal(direction)
-                    ? CheckLine3(kUp, true, isSearch) || CheckLine3(kDown, true, isSearch)
-                    : CheckLine3(kRight, true, isSearch) || CheckLine3(kLeft, true, isSearch);
-            if (found) return true;
+            if (CheckLine3<B, true>(true, isSearch) || CheckLine3<B, false>(true, isSearch))
+                return true;
             continue;
         }
         const Vec2 s = startCentre_;
-        Vec2 w = IsHorizontal(direction) ? (p.y < s.y ? kUp : kDown) : (p.x < s.x ? kRight : kLeft);
-        if (CheckLine3(w, false, isSearch)) return true;
+        const bool towards = Axis == 0 ? p.y < s.y : p.x < s.x;
+        if (towards ? CheckLine3<B, true>(false, isSearch) : CheckLine3<B, false>(false, isSearch))
+            return true;
     }
     return false;
-}
-
-bool OnetItem::CheckLine3(Vec2 direction, bool checkHint, bool isSearch) {
-    OnetItem* met = nullptr;
-    const size_t at = caster_->CastEach(Line2.data(), Line2.size(), AxisOf(direction),
-                                        Forward(direction), [&](RayIndexHit hit, size_t k) {
-                                            met = TileOf(hit);
-                                            if (!met || met->ID != ID) return false;
-                                            point2 = Line2[k];
-                                            return checkHint || met == linkStart_;
-                                        });
-    if (at == Line2.size()) return false;
-    if (checkHint) return Found(met, isSearch);
-    Correct(3);
-    return true;
 }
 
 // ---- link and removal --------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cassert>
+#include <cstdint>
 #include <vector>
 
 #include "game/common/types.h"
@@ -64,13 +66,12 @@ protected:
 
 private:
     struct Probe {
-        OnetItem* tile = nullptr;  // the tile met, if what the ray met is a tile
-        int room = 0;              // empty cells the segment can enter, at most 20
+        OnetItem* match = nullptr;  // the tile met, if it is a tile with this tile's number
+        int room = 0;               // empty cells the segment can enter, at most 20
     };
 
     bool CheckLine1(Vec2 direction, bool checkHint, bool isSearch);
     bool CheckLine2(Vec2 direction, bool checkHint, bool isSearch);
-    bool CheckLine3(Vec2 direction, bool checkHint, bool isSearch);
     void Correct(int numberLine);
 
     // The tile a hit of the search's caster met, if it met one.
@@ -80,9 +81,27 @@ private:
         return tile ? tile : UnownedTileOf(*caster_->collider(hit));
     }
     static OnetItem* UnownedTileOf(const BoxCollider2D& collider);
-    // The ray from `origin` along `axis` (0: x, 1: y), forwards or back: what it meets and the
+    // The tile a hit met, if it bears this tile's number. The collider's tag, the number of its
+    // tile, turns the others away without reaching them.
+    [[gnu::always_inline]] OnetItem* MatchOf(RayIndexHit hit) const {
+        if (!hit) return nullptr;
+        const int32_t tag = caster_->tag(hit);
+        if (tag != ID && tag != BoxCollider2D::kNoTag) {
+            assert((!TileOf(hit) || TileOf(hit)->ID == tag) &&
+                   "a tile's number changed behind Init");
+            return nullptr;
+        }
+        OnetItem* tile = TileOf(hit);
+        return tile && tile->ID == ID ? tile : nullptr;
+    }
+    // The ray from `origin` along `Axis` (0: x, 1: y), forwards or back: what it meets and the
     // room it leaves.
-    Probe CastAndCount(Vec2 origin, int axis, bool forward) const;
+    template <int Axis, bool Forward>
+    Probe CastAndCount(Vec2 origin) const;
+    template <int Axis, bool Forward>
+    bool CheckLine2Along(bool checkHint, bool isSearch);
+    template <int Axis, bool Forward>
+    bool CheckLine3(bool checkHint, bool isSearch);
     // start: the start tile in pick mode, else none; the search casts through `caster`.
     void BeginSearch(OnetItem* start, const RayCaster2D& caster);
     bool Found(OnetItem* other, bool isSearch);
@@ -97,7 +116,8 @@ private:
     // While a search runs: the start tile (pick mode), both centres and the world's casts.
     OnetItem* linkStart_ = nullptr;
     Vec2 centre_, startCentre_;
-    float invD_ = 1;  // 1 / the board's pitch
+    float searchPitch_ = 1, invD_ = 1;  // the board's pitch and 1 / it
+    float edge_[2][2] = {};             // per axis, back and forwards: where the board ends
     const RayCaster2D* caster_ = nullptr;
     Ref<OnetItem> partner_;
     std::vector<Vec2> tries_;

@@ -372,7 +372,8 @@ Text* DesktopPlatform::videoCountdownText() const {
 void DesktopPlatform::Tick() {
     if (!EngineAlive()) return;
     const double now = engine_->unscaledTime();
-    if (settings_.startupMessages) {
+    // Looked for only while a message waits: the search walks the scene.
+    if (settings_.startupMessages && !successSent_) {
         // Reported only once the bridge object is there to hear it.
         const bool bridge = engine_->Find(OrvaneSdkManager::kObjectName) != nullptr;
         if (!initSent_ && bridge && now - installedAt_ >= settings_.initCallBackDelay) {

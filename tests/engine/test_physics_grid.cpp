@@ -61,6 +61,16 @@ std::vector<Vec2> Origins(Vec2 origin, int cols, int rows, float pitch, float si
     for (int k = 0; k < 60; ++k)
         out.push_back({Uniform(origin.x - 3 * pitch, origin.x + (cols + 3) * pitch),
                        Uniform(origin.y - 3 * pitch, origin.y + (rows + 3) * pitch)});
+    // Cell centres far along a row or a column, out to where the casts' tables end and beyond.
+    for (int k = 0; k < 40; ++k) {
+        const float far = static_cast<float>(Rng().Range(2, 72)) * (Rng().Value() < 0.5f ? -1 : 1);
+        const float c = static_cast<float>(Rng().Range(0, cols)),
+                    r = static_cast<float>(Rng().Range(0, rows));
+        const float along = far < 0 ? far : static_cast<float>(cols) + far;
+        const float across = far < 0 ? far : static_cast<float>(rows) + far;
+        out.push_back({origin.x + along * pitch + size / 2, origin.y + r * pitch + size / 2});
+        out.push_back({origin.x + c * pitch + size / 2, origin.y + across * pitch + size / 2});
+    }
     out.push_back({origin.x - 1e6f, origin.y + size / 2});
     out.push_back({origin.x + size / 2, origin.y + 1e6f});
     return out;
@@ -278,7 +288,7 @@ TEST(Physics2D, ACasterCountsItsCastsWhenItGoes) {
     EXPECT_EQ(after.gridCasts - before.gridCasts, 10u);
 }
 
-TEST(Physics2D, CastsNameTheOwnerSetLast) {
+TEST(Physics2D, CastsNameTheOwnerAndTagSetLast) {
     CanvasBoard b(3, 1);
     struct Tile {
         int id;
@@ -289,9 +299,18 @@ TEST(Physics2D, CastsNameTheOwnerSetLast) {
         const RayIndexHit hit = caster.CastAxis(b.Centre(0), 0, true);
         return hit ? caster.owner<Tile>(hit) : nullptr;
     };
+    const auto tagMet = [&] {
+        const RayCaster2D caster = Physics2D::Caster(b.eng);
+        return caster.tag(caster.CastAxis(b.Centre(0), 0, true));
+    };
     EXPECT_EQ(ownerMet(), &first);
+    EXPECT_EQ(tagMet(), BoxCollider2D::kNoTag);
     b.tiles[1]->SetOwner(&second);
+    b.tiles[1]->SetTag(5);
     EXPECT_EQ(ownerMet(), &second);
+    EXPECT_EQ(tagMet(), 5);
+    b.tiles[1]->SetTag(9);  // nothing moved, yet the next caster sees it
+    EXPECT_EQ(tagMet(), 9);
     b.tiles[1]->SetOwner<Tile>(nullptr);
     EXPECT_EQ(ownerMet(), nullptr);
 }

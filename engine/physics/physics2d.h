@@ -202,11 +202,8 @@ public:
     // `forward`: what Raycast(origin, that unit direction) meets, as an index into this caster's
     // view, and the distance to where the ray enters it.
     [[gnu::always_inline]] RayIndexHit CastAxis(Vec2 origin, int axis, bool forward) const {
-        assert(engine_->worldStamp() == stamp_ && "the world changed under a caster");
-        if (!grid_) [[unlikely]]
-            return Physics2D::CastAxisUngridded(*engine_, origin, axis, forward);
-        ++gridCasts_;
-        return grid_->Cast(axis, forward, origin);
+        return axis == 0 ? (forward ? CastAxis<0, true>(origin) : CastAxis<0, false>(origin))
+                         : (forward ? CastAxis<1, true>(origin) : CastAxis<1, false>(origin));
     }
 
     // CastAxis with the axis and the sense fixed at compile time.
@@ -225,16 +222,10 @@ public:
     template <class Stop>
     [[gnu::always_inline]] size_t CastEach(const Vec2* origins, size_t count, int axis,
                                            bool forward, Stop&& stop) const {
-        assert(engine_->worldStamp() == stamp_ && "the world changed under a caster");
-        if (!grid_) [[unlikely]] {
-            for (size_t i = 0; i < count; ++i)
-                if (stop(Physics2D::CastAxisUngridded(*engine_, origins[i], axis, forward), i))
-                    return i;
-            return count;
-        }
-        const size_t at = grid_->CastEach(axis, forward, origins, count, stop);
-        gridCasts_ += at < count ? at + 1 : count;
-        return at;
+        return axis == 0 ? (forward ? CastEach<0, true>(origins, count, stop)
+                                    : CastEach<0, false>(origins, count, stop))
+                         : (forward ? CastEach<1, true>(origins, count, stop)
+                                    : CastEach<1, false>(origins, count, stop));
     }
 
     // CastEach with the axis and the sense fixed at compile time.

@@ -106,7 +106,10 @@ OnetItem::OnetItem() {
 void OnetItem::Awake() {
     anim_ = gameObject().GetComponent<Animator>();
     collider_ = gameObject().GetComponent<BoxCollider2D>();
-    if (collider_) collider_->SetOwner(this), collider_->SetTag(ID);
+    if (collider_) {
+        collider_->SetOwner(this);
+        collider_->SetTag(ID);
+    }
 }
 
 void OnetItem::OnDestroy() {
@@ -294,6 +297,8 @@ void OnetItem::BeginSearch(OnetItem* start, const RayCaster2D& caster) {
     linkStart_ = start;
     centre_ = Centre();
     startCentre_ = start ? start->Centre() : Vec2{};
+    assert(HandleGameplay::Instance &&
+           "search from CheckCollide() or CheckHint(), which stop without a board");
     const HandleGameplay& board = *HandleGameplay::Instance;
     searchPitch_ = board.distance2items;
     invD_ = 1 / searchPitch_;
@@ -434,23 +439,21 @@ bool OnetItem::CheckLine1(Vec2 direction, bool checkHint, bool isSearch) {
         if (!checkHint && s.y == t.y) return false;
         for (int k = 1; k <= pointLine1; ++k)
             Line1.push_back({t.x + static_cast<float>(k) * d * direction.x, t.y});
-        if (checkHint) return CheckLine2(kUp, true, isSearch) || CheckLine2(kDown, true, isSearch);
-        return CheckLine2(s.y > t.y ? kUp : kDown, false, isSearch);
+        if (checkHint)
+            return CheckLine2<1, true>(true, isSearch) || CheckLine2<1, false>(true, isSearch);
+        return s.y > t.y ? CheckLine2<1, true>(false, isSearch)
+                         : CheckLine2<1, false>(false, isSearch);
     }
     if (!checkHint && s.x == t.x) return false;
     for (int k = 1; k <= pointLine1; ++k)
         Line1.push_back({t.x, t.y + static_cast<float>(k) * d * direction.y});
-    if (checkHint) return CheckLine2(kRight, true, isSearch) || CheckLine2(kLeft, true, isSearch);
-    return CheckLine2(s.x > t.x ? kRight : kLeft, false, isSearch);
-}
-
-bool OnetItem::CheckLine2(Vec2 direction, bool checkHint, bool isSearch) {
-    return AlongDirection(
-        direction, [&]<int A, bool F>() { return CheckLine2Along<A, F>(checkHint, isSearch); });
+    if (checkHint)
+        return CheckLine2<0, true>(true, isSearch) || CheckLine2<0, false>(true, isSearch);
+    return s.x > t.x ? CheckLine2<0, true>(false, isSearch) : CheckLine2<0, false>(false, isSearch);
 }
 
 template <int Axis, bool Forward>
-bool OnetItem::CheckLine2Along(bool checkHint, bool isSearch) {
+bool OnetItem::CheckLine2(bool checkHint, bool isSearch) {
     const float d = searchPitch_;
     const float step1 = Forward ? d : -d;
     for (const Vec2 p : Line1) {

@@ -71,7 +71,6 @@ private:
     };
 
     bool CheckLine1(Vec2 direction, bool checkHint, bool isSearch);
-    bool CheckLine2(Vec2 direction, bool checkHint, bool isSearch);
     void Correct(int numberLine);
 
     // The tile a hit of the search's caster met, if it met one.
@@ -98,8 +97,9 @@ private:
     // room it leaves.
     template <int Axis, bool Forward>
     Probe CastAndCount(Vec2 origin) const;
+    // The second and the third segment along `Axis`, forwards or back.
     template <int Axis, bool Forward>
-    bool CheckLine2Along(bool checkHint, bool isSearch);
+    bool CheckLine2(bool checkHint, bool isSearch);
     template <int Axis, bool Forward>
     bool CheckLine3(bool checkHint, bool isSearch);
     // start: the start tile in pick mode, else none; the search casts through `caster`.

@@ -49,16 +49,17 @@ double Luminance(Color c) {
     return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
 }
 
-double Contrast(Color a, Color b) {
+}  // namespace
+
+double ContrastRatio(Color a, Color b) {
     double la = Luminance(a), lb = Luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-}  // namespace
-
 Color OnColor(Color face) {
-    return Contrast(palette::kWhite, face) >= Contrast(palette::kInk, face) ? palette::kWhite
-                                                                            : palette::kInk;
+    return ContrastRatio(palette::kWhite, face) >= ContrastRatio(palette::kInk, face)
+               ? palette::kWhite
+               : palette::kInk;
 }
 
 Button& MakeButton(Engine& e, const std::string& name, Transform& parent, Vec2 pos, Vec2 size,

@@ -37,6 +37,8 @@ Image& Box(Engine& e, const std::string& name, Transform& parent, Vec2 pos, Vec2
 Text& Label(Engine& e, const std::string& name, Transform& parent, Vec2 pos, Vec2 size,
             const std::string& text, int fontSize, Color color = palette::kWhite, bool bold = false,
             TextAlign align = TextAlign::Center);
+// The WCAG contrast ratio of two colours (their alpha ignored), from 1 to 21.
+double ContrastRatio(Color a, Color b);
 // The text colour that reads best on a face of this colour: white or ink.
 Color OnColor(Color face);
 // A rounded button with an optional caption (in the colour that reads on it); the caption object

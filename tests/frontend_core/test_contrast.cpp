@@ -18,6 +18,7 @@
 #include "game/rules/global_value.h"
 #include "game/scenes/scene_names.h"
 #include "game/scenes/scenes.h"
+#include "game/scenes/ui_kit.h"
 #include "game/screens/home_menu.h"
 #include "game/screens/menu_manager.h"
 #include "game/services/orvane_sdk_manager.h"
@@ -33,21 +34,17 @@ using engine::Vec2;
 
 constexpr double kMinimumContrast = 4.5;  // WCAG AA for text
 
+// Colours composited in double precision, as a screen pixel would be, then measured.
 struct Rgb {
     double r, g, b;
 };
 
-// WCAG relative luminance of an sRGB colour.
-double Luminance(Rgb c) {
-    auto lin = [](double v) {
-        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
-}
-
 double ContrastRatio(Rgb a, Rgb b) {
-    double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    const auto colour = [](Rgb c) {
+        return engine::Color{static_cast<float>(c.r), static_cast<float>(c.g),
+                             static_cast<float>(c.b), 1};
+    };
+    return game::ui::ContrastRatio(colour(a), colour(b));
 }
 
 Rgb Over(Rgb under, double r, double g, double b, double a) {

@@ -67,6 +67,16 @@ inline constexpr TickWindow kAlongWindow = Window(0.5f);
 
 }  // namespace axis_grid_detail
 
+// Calls f.template operator()<Axis, Forward>() for the run-time `axis` (0: x, 1: y) and sense, so
+// that code written once per direction is picked by one branch. Hot callers mark their lambda
+// always_inline, or the four copies stay calls.
+template <class F>
+[[gnu::always_inline]] inline decltype(auto) WithAxis(int axis, bool forward, F&& f) {
+    if (axis == 0)
+        return forward ? f.template operator()<0, true>() : f.template operator()<0, false>();
+    return forward ? f.template operator()<1, true>() : f.template operator()<1, false>();
+}
+
 class AxisGrid {
 public:
     static constexpr int kMaxLines = axis_grid_detail::kLines;  // columns and rows: one word each
@@ -81,10 +91,10 @@ public:
     // back; a box that contains the origin is not met. No hit reads as box kNone, as does an
     // origin that is not finite. The grid must not be empty.
     [[gnu::always_inline]] RayIndexHit Cast(int axis, bool forward, Vec2 origin) const {
-        return axis == 0 ? (forward ? CastAlong<0, true>(origin.x, origin.y)
-                                    : CastAlong<0, false>(origin.x, origin.y))
-                         : (forward ? CastAlong<1, true>(origin.y, origin.x)
-                                    : CastAlong<1, false>(origin.y, origin.x));
+        return WithAxis(
+            axis, forward, [&]<int A, bool F>() __attribute__((always_inline)) {
+                return Cast<A, F>(origin);
+            });
     }
 
     // The same with the axis and the sense fixed at compile time, for loops written per direction.
@@ -100,10 +110,10 @@ public:
     template <class Stop>
     [[gnu::always_inline]] size_t CastEach(int axis, bool forward, const Vec2* origins,
                                            size_t count, Stop&& stop) const {
-        return axis == 0 ? (forward ? CastEachAlong<0, true>(origins, count, stop)
-                                    : CastEachAlong<0, false>(origins, count, stop))
-                         : (forward ? CastEachAlong<1, true>(origins, count, stop)
-                                    : CastEachAlong<1, false>(origins, count, stop));
+        return WithAxis(
+            axis, forward, [&]<int A, bool F>() __attribute__((always_inline)) {
+                return CastEachAlong<A, F>(origins, count, stop);
+            });
     }
 
     template <int Axis, bool Forward, class Stop>

@@ -202,8 +202,10 @@ public:
     // `forward`: what Raycast(origin, that unit direction) meets, as an index into this caster's
     // view, and the distance to where the ray enters it.
     [[gnu::always_inline]] RayIndexHit CastAxis(Vec2 origin, int axis, bool forward) const {
-        return axis == 0 ? (forward ? CastAxis<0, true>(origin) : CastAxis<0, false>(origin))
-                         : (forward ? CastAxis<1, true>(origin) : CastAxis<1, false>(origin));
+        return WithAxis(
+            axis, forward, [&]<int A, bool F>() __attribute__((always_inline)) {
+                return CastAxis<A, F>(origin);
+            });
     }
 
     // CastAxis with the axis and the sense fixed at compile time.
@@ -222,10 +224,10 @@ public:
     template <class Stop>
     [[gnu::always_inline]] size_t CastEach(const Vec2* origins, size_t count, int axis,
                                            bool forward, Stop&& stop) const {
-        return axis == 0 ? (forward ? CastEach<0, true>(origins, count, stop)
-                                    : CastEach<0, false>(origins, count, stop))
-                         : (forward ? CastEach<1, true>(origins, count, stop)
-                                    : CastEach<1, false>(origins, count, stop));
+        return WithAxis(
+            axis, forward, [&]<int A, bool F>() __attribute__((always_inline)) {
+                return CastEach<A, F>(origins, count, stop);
+            });
     }
 
     // CastEach with the axis and the sense fixed at compile time.

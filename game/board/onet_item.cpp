@@ -393,15 +393,6 @@ bool OnetItem::CheckHint(bool isSearch) {
     return found;
 }
 
-// Calls f.template operator()<axis, forward>() for one of the four directions, so that each
-// segment's loop is compiled per direction.
-template <class F>
-[[gnu::always_inline]] inline auto AlongDirection(Vec2 u, F&& f) {
-    if (IsHorizontal(u))
-        return Forward(u) ? f.template operator()<0, true>() : f.template operator()<0, false>();
-    return Forward(u) ? f.template operator()<1, true>() : f.template operator()<1, false>();
-}
-
 template <int Axis, bool Forward>
 [[gnu::always_inline]] inline bool OnetItem::CheckLine3(bool checkHint, bool isSearch) {
     OnetItem* met = nullptr;
@@ -422,7 +413,8 @@ bool OnetItem::CheckLine1(Vec2 direction, bool checkHint, bool isSearch) {
     tries_.push_back(direction);
     const float d = searchPitch_;
     const Vec2 t = centre_;
-    Probe probe = AlongDirection(direction, [&]<int A, bool F>() { return CastAndCount<A, F>(t); });
+    Probe probe = WithAxis(IsHorizontal(direction) ? 0 : 1, Forward(direction),
+                           [&]<int A, bool F>() { return CastAndCount<A, F>(t); });
     pointLine1 = probe.room;
     if (probe.match) {
         if (checkHint) return Found(probe.match, isSearch);

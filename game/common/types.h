@@ -63,6 +63,7 @@ using engine::Physics2D;
 using engine::RayCaster2D;
 using engine::RaycastHit2D;
 using engine::RayIndexHit;
+using engine::WithAxis;
 
 using engine::PlayerPrefs;
 
